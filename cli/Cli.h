@@ -1,0 +1,9 @@
+#pragma once
+#include <iosfwd>
+
+namespace cli {
+
+// Runs convoria-cli with the given arguments; returns the exit code.
+int run(int argc, char* argv[], std::ostream& out, std::ostream& err);
+
+} // namespace cli

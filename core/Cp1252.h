@@ -1,0 +1,22 @@
+#pragma once
+// Windows-1252 at the file boundary, UTF-8 inside the program.
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// Every byte becomes one character. The five bytes that Windows-1252 leaves undefined
+// map to the control characters of the same value, as Windows does.
+std::string cp1252ToUtf8(std::string_view bytes);
+
+// Every character becomes one byte; a character that Windows-1252 cannot hold, or a
+// malformed UTF-8 byte, becomes '?'. At most maxChars characters are converted.
+std::string utf8ToCp1252(std::string_view text, std::size_t maxChars = std::string::npos);
+
+// Number of characters (code points; a malformed byte counts as one).
+std::size_t utf8Length(std::string_view text);
+
+// True when every byte is below 0x80.
+bool isAscii(std::string_view bytes);
+
+} // namespace core

@@ -1,0 +1,462 @@
+#include "core/DialogFile.h"
+
+#include "core/Cp1252.h"
+#include "core/Failure.h"
+#include "core/SafeFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace core {
+namespace {
+
+constexpr char kSignature[4] = {'T', 'P', 'F', '0'};
+constexpr std::uint8_t kEndOfList = 0x00;
+constexpr std::uint8_t kInt8 = 0x02;
+constexpr std::uint8_t kInt16 = 0x03;
+constexpr std::uint8_t kInt32 = 0x04;
+constexpr std::uint8_t kIdent = 0x07;
+constexpr std::uint8_t kFalse = 0x08;
+constexpr std::uint8_t kTrue = 0x09;
+constexpr std::uint8_t kBinary = 0x0A;
+constexpr std::int32_t kRecordFixed = 25;  // record bytes after the size field, without text
+constexpr std::size_t kMaxText = 255;
+
+const char* const kStreamRead = "Stream read error";
+const char* const kStreamWrite = "Stream write error";
+const char* const kInvalidFormat = "Invalid stream format";
+const char* const kInvalidValue = "Invalid property value";
+
+// ------------------------------------------------------------------ writing
+
+class Out {
+public:
+    explicit Out(std::string& buffer) : b_(buffer) {}
+    void byte(std::uint8_t v) { b_ += static_cast<char>(v); }
+    void raw(const void* p, std::size_t n) { b_.append(static_cast<const char*>(p), n); }
+    void i32(std::int32_t v)
+    {
+        const auto u = static_cast<std::uint32_t>(v);
+        const char bytes[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                               static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
+        raw(bytes, 4);
+    }
+    void shortString(std::string_view s)
+    {
+        const std::size_t n = std::min<std::size_t>(s.size(), kMaxText);
+        byte(static_cast<std::uint8_t>(n));
+        raw(s.data(), n);
+    }
+    void integer(std::int32_t v)
+    {
+        if (v >= -128 && v <= 127) {
+            byte(kInt8);
+            byte(static_cast<std::uint8_t>(static_cast<std::int8_t>(v)));
+        } else if (v >= -32768 && v <= 32767) {
+            byte(kInt16);
+            const auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
+            byte(static_cast<std::uint8_t>(u & 0xFF));
+            byte(static_cast<std::uint8_t>(u >> 8));
+        } else {
+            byte(kInt32);
+            i32(v);
+        }
+    }
+    void ident(std::string_view s)
+    {
+        byte(kIdent);
+        shortString(s);
+    }
+
+private:
+    std::string& b_;
+};
+
+std::string header(const DialogTree& tree, TreeDisplaySize size, std::uint32_t blockLength)
+{
+    std::string b;
+    Out o(b);
+    o.raw(kSignature, 4);
+    o.shortString("TTreeView");
+    o.shortString("TreeView1");
+    o.shortString("Left");
+    o.integer(0);
+    o.shortString("Top");
+    o.integer(0);
+    o.shortString("Width");
+    o.integer(size.width);
+    o.shortString("Height");
+    o.integer(size.height);
+    o.shortString("Align");
+    o.ident("alClient");
+    o.shortString("AutoExpand");
+    o.byte(kTrue);
+    o.shortString("DragMode");
+    o.ident("dmAutomatic");
+    o.shortString("Indent");
+    o.integer(19);
+    o.shortString("TabOrder");
+    o.integer(0);
+    if (!tree.empty()) {
+        o.shortString("Items.Data");
+        o.byte(kBinary);
+        o.i32(static_cast<std::int32_t>(blockLength));
+    }
+    return b;
+}
+
+std::uint32_t blockLength(const DialogTree& tree)
+{
+    std::uint64_t length = 4;
+    tree.forEach([&](const DialogNode* n) {
+        const std::size_t chars = isAscii(n->text()) ? n->text().size() : utf8Length(n->text());
+        length += 29 + std::min(chars, kMaxText);
+    });
+    return static_cast<std::uint32_t>(length);
+}
+
+// Streams the node block in tree order through sink(bytes).
+template <typename Sink>
+void writeNodeBlock(const DialogTree& tree, Sink&& sink)
+{
+    std::string chunk;
+    chunk.reserve(1 << 16);
+    Out o(chunk);
+    o.i32(tree.topLevelCount());
+    tree.forEach([&](const DialogNode* n) {
+        const std::string text = utf8ToCp1252(n->text(), kMaxText);
+        o.i32(kRecordFixed + static_cast<std::int32_t>(text.size()));
+        o.i32(n->imageIndex());
+        o.i32(n->selectedIndex());
+        o.i32(n->stateIndex());
+        o.i32(n->overlayIndex());
+        o.i32(static_cast<std::int32_t>(n->data()));
+        o.i32(n->childCount());
+        o.shortString(text);
+        if (chunk.size() >= (1 << 16) - 300) {
+            sink(chunk);
+            chunk.clear();
+        }
+    });
+    sink(chunk);
+}
+
+// ------------------------------------------------------------------ reading
+
+struct ReadError {
+    std::string message;
+};
+
+// Reads the stream from memory or from a file through a buffer, so a large file is never
+// held in memory whole. Inside the node block, reads are limited to the block's length.
+class In {
+public:
+    explicit In(std::string_view data) : data_(data.data()), end_(data.size()) {}
+    explicit In(std::FILE* file) : file_(file), buffer_(1 << 20), data_(buffer_.data()) {}
+
+    // Makes n bytes readable at ptr(); throws the read error when the data ends first.
+    void need(std::size_t n)
+    {
+        if (n > limit_)
+            throw ReadError{kStreamRead};
+        if (end_ - pos_ >= n)
+            return;
+        if (!file_)
+            throw ReadError{kStreamRead};
+        const std::size_t have = end_ - pos_;
+        if (n > buffer_.size())
+            buffer_.resize(n);
+        std::memmove(buffer_.data(), buffer_.data() + pos_, have);
+        data_ = buffer_.data();
+        pos_ = 0;
+        end_ = have;
+        while (end_ < n) {
+            const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+            if (got == 0) {
+                if (std::ferror(file_))
+                    readFailed = true;
+                throw ReadError{kStreamRead};
+            }
+            end_ += got;
+        }
+    }
+    bool has(std::size_t n)
+    {
+        try {
+            need(n);
+            return true;
+        } catch (const ReadError&) {
+            return false;
+        }
+    }
+    const char* take(std::size_t n)
+    {
+        need(n);
+        const char* p = data_ + pos_;
+        pos_ += n;
+        limit_ -= (limit_ == kNoLimit) ? 0 : n;
+        return p;
+    }
+    std::uint8_t byte() { return static_cast<std::uint8_t>(*take(1)); }
+    std::uint8_t peek()
+    {
+        need(1);
+        return static_cast<std::uint8_t>(data_[pos_]);
+    }
+    std::int32_t i32() { return decode32(take(4)); }
+    std::int16_t i16()
+    {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(take(2));
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+    }
+    std::string_view shortString()
+    {
+        const std::uint8_t n = byte();
+        return std::string_view(take(n), n);
+    }
+    // Skips n bytes, which must all be present.
+    void skip(std::uint64_t n)
+    {
+        while (n > 0) {
+            const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n, 1 << 16));
+            take(step);
+            n -= step;
+        }
+    }
+    void limitTo(std::uint64_t n) { limit_ = n; }
+    std::uint64_t limitLeft() const { return limit_; }
+    void unlimit() { limit_ = kNoLimit; }
+
+    static std::int32_t decode32(const char* c)
+    {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(c);
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                         (static_cast<std::uint32_t>(p[2]) << 16) |
+                                         (static_cast<std::uint32_t>(p[3]) << 24));
+    }
+
+    bool readFailed = false;
+
+private:
+    static constexpr std::uint64_t kNoLimit = ~std::uint64_t(0);
+    std::FILE* file_ = nullptr;
+    std::vector<char> buffer_;
+    const char* data_ = nullptr;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t limit_ = kNoLimit;
+};
+
+// An integer value of any of the three integer types; other types are refused.
+std::int32_t readInteger(In& in)
+{
+    switch (in.byte()) {
+    case kInt8: return static_cast<std::int8_t>(in.byte());
+    case kInt16: return in.i16();
+    case kInt32: return in.i32();
+    default: throw ReadError{kInvalidValue};
+    }
+}
+
+void readBoolean(In& in)
+{
+    const std::uint8_t type = in.byte();
+    if (type != kFalse && type != kTrue)
+        throw ReadError{kInvalidValue};
+}
+
+void readIdent(In& in, std::initializer_list<std::string_view> allowed)
+{
+    if (in.byte() != kIdent)
+        throw ReadError{kInvalidValue};
+    const std::string_view value = in.shortString();
+    for (std::string_view a : allowed)
+        if (value == a)
+            return;
+    throw ReadError{kInvalidValue};
+}
+
+// Reads the node block (the in's limit is the block's length) into tree, node by node,
+// in tree order, without recursion.
+void readNodeBlock(In& in, DialogTree& tree)
+{
+    const std::int32_t top = in.i32();
+    struct Open {
+        DialogNode* node;
+        std::int32_t childrenLeft;
+    };
+    std::vector<Open> stack;
+    auto readRecord = [&](DialogNode* parent) {
+        const std::int32_t size = in.i32();
+        if (size < kRecordFixed || size > kRecordFixed + static_cast<std::int32_t>(kMaxText))
+            throw ReadError{kStreamRead};
+        const char* r = in.take(static_cast<std::size_t>(size));
+        const std::int32_t image = In::decode32(r);
+        const std::int32_t selected = In::decode32(r + 4);
+        const std::int32_t state = In::decode32(r + 8);
+        const std::int32_t overlay = In::decode32(r + 12);
+        const auto data = static_cast<std::uint32_t>(In::decode32(r + 16));
+        const std::int32_t children = In::decode32(r + 20);
+        const std::size_t length = static_cast<std::uint8_t>(r[24]);
+        if (kRecordFixed + static_cast<std::int32_t>(length) > size)
+            throw ReadError{kStreamRead};  // the text runs past its record
+        // The node is created first (the renumbering runs before it exists), then its text is set.
+        DialogNode* node = parent ? tree.addChild(parent, std::string()) : tree.addTopLevel(std::string());
+        tree.setText(node, cp1252ToUtf8(std::string_view(r + 25, length)));
+        tree.setAttributes(node, image, selected, state, overlay, data);
+        if (children > 0)
+            stack.push_back({node, children});
+    };
+    for (std::int32_t i = 0; i < top; ++i) {
+        readRecord(nullptr);
+        while (!stack.empty()) {
+            Open& open = stack.back();
+            if (open.childrenLeft == 0) {
+                stack.pop_back();
+                continue;
+            }
+            --open.childrenLeft;
+            readRecord(open.node);
+        }
+    }
+}
+
+void readStream(In& in, LoadedDialog& result)
+{
+    if (!in.has(4) || std::memcmp(in.take(4), kSignature, 4) != 0)
+        throw Failure(kInvalidFormat);
+    std::string objectName;
+    try {
+        if (in.has(1) && in.peek() >= 0xF0) {
+            const std::uint8_t flags = in.byte();
+            if (flags & 0x02)
+                readInteger(in);
+        }
+        in.shortString();  // the class name is not checked
+        objectName = cp1252ToUtf8(in.shortString());
+    } catch (const ReadError& e) {
+        throw Failure(e.message);
+    }
+
+    for (;;) {
+        std::string name;
+        try {
+            if (in.peek() == kEndOfList) {
+                in.byte();
+                break;
+            }
+            name = cp1252ToUtf8(in.shortString());
+        } catch (const ReadError& e) {
+            throw Failure(e.message);
+        }
+        try {
+            if (name == "Left" || name == "Top" || name == "Width" || name == "Height" || name == "Indent" ||
+                name == "TabOrder") {
+                const std::int32_t v = readInteger(in);
+                if (name == "Width")
+                    result.size.width = v;
+                else if (name == "Height")
+                    result.size.height = v;
+            } else if (name == "Align") {
+                readIdent(in, {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
+            } else if (name == "DragMode") {
+                readIdent(in, {"dmManual", "dmAutomatic"});
+            } else if (name == "AutoExpand") {
+                readBoolean(in);
+            } else if (name == "Items.Data") {
+                if (in.byte() != kBinary)
+                    throw ReadError{kInvalidValue};
+                const auto length = static_cast<std::uint32_t>(in.i32());
+                DialogTree tree;
+                in.limitTo(length);
+                readNodeBlock(in, tree);
+                const std::uint64_t rest = in.limitLeft();
+                in.unlimit();
+                in.skip(rest);  // bytes left over at the block's end are ignored, but must be there
+                result.tree = std::move(tree);
+                result.hasNodeBlock = true;
+            } else {
+                throw ReadError{"Property " + name + " does not exist"};
+            }
+        } catch (const ReadError& e) {
+            throw Failure("Error reading " + objectName + "." + name + ": " + e.message);
+        }
+    }
+    try {
+        if (in.byte() != kEndOfList)
+            throw Failure(kInvalidFormat);  // the tree display never holds child objects
+    } catch (const ReadError& e) {
+        throw Failure(e.message);
+    }
+}
+
+} // namespace
+
+std::string serializeDialog(const DialogTree& tree, TreeDisplaySize size)
+{
+    std::string out = header(tree, size, blockLength(tree));
+    if (!tree.empty())
+        writeNodeBlock(tree, [&](const std::string& chunk) { out += chunk; });
+    out += static_cast<char>(kEndOfList);
+    out += static_cast<char>(kEndOfList);
+    return out;
+}
+
+void save(const DialogTree& tree, const std::string& path, TreeDisplaySize size)
+{
+    SafeFileWriter file;
+    if (!file.open(path))
+        throw Failure("Cannot create file \"" + path + "\". " + systemErrorText(file.errorNumber()));
+    file.write(header(tree, size, blockLength(tree)));
+    if (!tree.empty())
+        writeNodeBlock(tree, [&](const std::string& chunk) { file.write(chunk); });
+    const char end[2] = {0, 0};
+    file.write(end, 2);
+    if (!file.commit())
+        throw Failure(kStreamWrite);
+}
+
+LoadedDialog parseDialog(std::string_view bytes)
+{
+    LoadedDialog result;
+    In in(bytes);
+    readStream(in, result);
+    return result;
+}
+
+LoadedDialog readDialogFile(const std::string& path)
+{
+    if (folderExists(path))
+        throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(EISDIR));
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(errno ? errno : ENOENT));
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{file};
+    LoadedDialog result;
+    In in(file);
+    readStream(in, result);
+    return result;
+}
+
+void load(DialogTree& tree, const std::string& path)
+{
+    LoadedDialog loaded = readDialogFile(path);
+    if (!loaded.hasNodeBlock)
+        return;
+    const std::int32_t counter = tree.dialogCounter();
+    const bool created = !loaded.tree.empty();
+    tree.replaceWith(std::move(loaded.tree));
+    if (!created)
+        tree.setDialogCounter(counter);  // no node was created, so no renumbering ran
+}
+
+} // namespace core

@@ -1,0 +1,39 @@
+#pragma once
+// The conversation file (*.dlg): a property stream of the editor's tree display whose binary
+// property "Items.Data" holds every node. Byte layout is a contract with the game side.
+#include "core/DialogTree.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+// The tree display's size, written into the file; the standard window gives 473 x 553.
+struct TreeDisplaySize {
+    std::int32_t width = 473;
+    std::int32_t height = 553;
+};
+
+// Serialises the tree to the file's bytes.
+std::string serializeDialog(const DialogTree& tree, TreeDisplaySize size = {});
+
+// save: writes the tree to path. The file is written beside the target and replaces it only
+// when complete. Throws Failure with the file format's messages.
+void save(const DialogTree& tree, const std::string& path, TreeDisplaySize size = {});
+
+struct LoadedDialog {
+    DialogTree tree;
+    bool hasNodeBlock = false;  // false: the file held no "Items.Data", the tree is untouched by it
+    TreeDisplaySize size;
+};
+
+// Reads a whole conversation from bytes / from a file into a new tree. Throws Failure.
+LoadedDialog parseDialog(std::string_view bytes);
+LoadedDialog readDialogFile(const std::string& path);
+
+// load: replaces tree with the conversation stored at path. The tree changes only when the
+// whole file was read without error. Throws Failure.
+void load(DialogTree& tree, const std::string& path);
+
+} // namespace core

@@ -1,0 +1,190 @@
+#pragma once
+// The conversation: an ordered forest of DialogNode items whose texts carry all content.
+//
+// Renumbering runs before every node creation, exactly as if the whole tree were walked
+// each time, but the tree keeps enough bookkeeping that a creation at the end of the tree
+// (every node of a load, every node of a dialog added at the end) costs O(1): only changes
+// that can shift dialog numbers (a dialog inserted in the middle, a dialog deleted or moved,
+// a dialog text edited) lead to one walk over the tree at the next renumbering.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace core {
+
+class DialogTree;
+
+class DialogNode {
+public:
+    const std::string& text() const { return text_; }
+    std::int32_t imageIndex() const { return imageIndex_; }
+    std::int32_t selectedIndex() const { return selectedIndex_; }
+    std::int32_t stateIndex() const { return stateIndex_; }
+    std::int32_t overlayIndex() const { return overlayIndex_; }
+    std::uint32_t data() const { return data_; }
+    bool bold() const { return bold_; }
+
+    DialogNode* parent() const { return parent_; }
+    DialogNode* firstChild() const { return firstChild_; }
+    DialogNode* lastChild() const { return lastChild_; }
+    DialogNode* nextSibling() const { return next_; }
+    int childCount() const { return childCount_; }
+    bool hasChildren() const { return childCount_ > 0; }
+    // Next node in tree order (depth-first pre-order), or null after the last.
+    DialogNode* nextInTreeOrder() const;
+    // The last node of this node's subtree in tree order (the node itself when it is a leaf).
+    const DialogNode* lastDescendant() const;
+    // The node's child at position row, or null. O(row).
+    DialogNode* childAt(int row) const;
+
+private:
+    friend class DialogTree;
+    std::string text_;
+    DialogNode* parent_ = nullptr;
+    DialogNode* firstChild_ = nullptr;
+    DialogNode* lastChild_ = nullptr;
+    DialogNode* next_ = nullptr;
+    std::int32_t imageIndex_ = 0;
+    std::int32_t selectedIndex_ = 0;
+    std::int32_t stateIndex_ = -1;
+    std::int32_t overlayIndex_ = -1;
+    std::uint32_t data_ = 0;
+    std::int32_t childCount_ = 0;
+    std::int32_t row_ = 0;        // index among siblings, valid unless the parent's rowsDirty_ is set
+    std::int32_t treeIndex_ = 0;  // valid while the tree's index is valid
+    bool bold_ = false;
+    bool rowsDirty_ = false;      // rows of this node's children need recounting
+    bool pending_ = false;        // waits for the next renumbering
+    bool pendingAtEnd_ = false;   // created as the last node in tree order
+    bool wasCounted_ = false;     // pending text change of a node the last renumbering counted
+};
+
+// Receives precise change notifications, e.g. to drive an item model.
+class TreeObserver {
+public:
+    virtual ~TreeObserver() = default;
+    // parent null: top level. row: position the new node will take.
+    virtual void beginInsert(DialogNode* /*parent*/, int /*row*/) {}
+    virtual void endInsert(DialogNode* /*node*/) {}
+    virtual void beginRemove(DialogNode* /*node*/) {}
+    virtual void endRemove() {}
+    // destRow counts in the destination parent before the node is taken out (Qt's convention).
+    virtual void beginMove(DialogNode* /*node*/, DialogNode* /*newParent*/, int /*destRow*/) {}
+    virtual void endMove() {}
+    // Text or bold state of these nodes changed (one call per renumbering or edit).
+    virtual void nodesChanged(const std::vector<DialogNode*>& /*nodes*/) {}
+    virtual void beginReset() {}
+    virtual void endReset() {}
+};
+
+class DialogTree {
+public:
+    DialogTree();
+    ~DialogTree();
+    DialogTree(const DialogTree&) = delete;
+    DialogTree& operator=(const DialogTree&) = delete;
+    DialogTree(DialogTree&& other) noexcept;
+    DialogTree& operator=(DialogTree&& other) noexcept;
+
+    void setObserver(TreeObserver* observer) { observer_ = observer; }
+    TreeObserver* observer() const { return observer_; }
+
+    // --- reading ---
+    int count() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    DialogNode* firstTopLevel() const { return firstTop_; }
+    DialogNode* lastTopLevel() const { return lastTop_; }
+    int topLevelCount() const { return topCount_; }
+    DialogNode* topLevelAt(int row) const;
+    // Node at a tree index, or null when out of range. O(1) after the first call following
+    // a structural change (which rebuilds the index in O(n)).
+    DialogNode* nodeAt(int treeIndex) const;
+    int treeIndexOf(const DialogNode* node) const;
+    static int levelOf(const DialogNode* node);
+    int indexAmongSiblings(const DialogNode* node) const;
+    DialogNode* prevSibling(const DialogNode* node) const;  // O(index among siblings)
+    DialogNode* firstSibling(const DialogNode* node) const;
+    // Every node in tree order.
+    template <typename F> void forEach(F&& f) const
+    {
+        for (DialogNode* n = firstTop_; n; n = n->nextInTreeOrder())
+            f(n);
+    }
+
+    // --- the dialog counter (set by every renumbering) ---
+    std::int32_t dialogCounter() const { return counter_; }
+    void setDialogCounter(std::int32_t value) { counter_ = value; }
+
+    // --- changing. Every add runs the renumbering first, as the node-creation event does. ---
+    DialogNode* addTopLevel(const std::string& text);
+    DialogNode* addSibling(DialogNode* sibling, const std::string& text);  // last child of sibling's parent
+    DialogNode* addChild(DialogNode* parent, const std::string& text);
+    // Deletes node with its whole subtree.
+    void remove(DialogNode* node);
+    // Deletes every child of node (with subtrees).
+    void removeChildren(DialogNode* node);
+    // Moves node (with its subtree) so it stands immediately before target, as its sibling.
+    // Does nothing when target lies in node's subtree or node already stands there.
+    void moveBefore(DialogNode* node, DialogNode* target);
+    // Deletes every node.
+    void clear();
+    // Replaces the whole content with other's (observers see one reset). other ends empty.
+    void replaceWith(DialogTree&& other);
+
+    void setText(DialogNode* node, const std::string& text);
+    void setImageIndex(DialogNode* node, std::int32_t value) { if (node) node->imageIndex_ = value; }
+    // Raw attributes as read from a file.
+    void setAttributes(DialogNode* node, std::int32_t image, std::int32_t selected, std::int32_t state,
+                       std::int32_t overlay, std::uint32_t data);
+    // SetNodeBoldState: sets or clears the bold state of one node; null does nothing.
+    void SetNodeBoldState(DialogNode* node, bool on);
+
+    // refreshlist: the renumbering. Dialog nodes ("Di" at the start) read "Dialog" 1..n in tree
+    // order and are bold, "Root" is bold, the counter becomes n.
+    void refreshlist();
+
+private:
+    DialogNode* allocate();
+    void release(DialogNode* node);
+    DialogNode* insertLast(DialogNode* parent, const std::string& text);
+    void link(DialogNode* parent, DialogNode* node);
+    void unlink(DialogNode* node);
+    void freeSubtree(DialogNode* node);
+    void markPending(DialogNode* node, bool atEnd, bool wasCounted);
+    void dropPendingIn(const DialogNode* subtree);
+    void fullRenumber();
+    bool subtreeHasCountedDialog(const DialogNode* node) const;
+    void invalidateIndex() { indexValid_ = false; index_.clear(); index_.shrink_to_fit(); }
+    void ensureRows(const DialogNode* parent) const;
+    void notifyChanged(std::vector<DialogNode*>& changed);
+
+    struct Pool;
+    std::unique_ptr<Pool> pool_;
+    TreeObserver* observer_ = nullptr;
+    DialogNode* firstTop_ = nullptr;
+    DialogNode* lastTop_ = nullptr;
+    int topCount_ = 0;
+    int count_ = 0;
+    std::int32_t counter_ = 0;
+    std::int32_t counted_ = 0;         // dialogs the last renumbering counted
+    mutable bool topRowsDirty_ = false;
+    bool needFull_ = false;
+    std::vector<DialogNode*> pending_;
+    mutable bool indexValid_ = false;
+    mutable std::vector<DialogNode*> index_;
+};
+
+// getparentnode: the dialog a node belongs to: the nearest ancestor whose text begins
+// with "Dialog", or the top-level ancestor when none does. node must have a parent.
+DialogNode* getparentnode(const DialogNode* node);
+
+// dlgnumber: tree index of the last node whose text equals "Dialog" + n, or -1.
+int dlgnumber(const DialogTree& tree, std::int32_t n);
+
+// lastlvl0node: the last top-level node, or null.
+DialogNode* lastlvl0node(const DialogTree& tree);
+
+// Expanding is the view's business; nodes have no expanded state here.
+
+} // namespace core

@@ -1,0 +1,15 @@
+#include "core/Failure.h"
+
+#include <cstring>
+
+namespace core {
+
+std::string systemErrorText(int errorNumber)
+{
+    std::string text = std::strerror(errorNumber);
+    while (!text.empty() && (text.back() == '.' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+} // namespace core

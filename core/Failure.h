@@ -1,0 +1,17 @@
+#pragma once
+// A platform failure (a file that cannot be opened, created, read or written). Commands do
+// not catch it: it ends the command and the window shows it in the error box.
+#include <stdexcept>
+#include <string>
+
+namespace core {
+
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The system's text for an errno value, without trailing full stops and blanks.
+std::string systemErrorText(int errorNumber);
+
+} // namespace core

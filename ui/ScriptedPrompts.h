@@ -1,0 +1,53 @@
+#pragma once
+// Test double for Prompts: answers come from queues, every text shown is recorded.
+#include "ui/Prompts.h"
+
+#include <QList>
+#include <deque>
+
+namespace ui {
+
+struct PromptRecord {
+    enum Kind { Message, Confirm, Error, OpenFile, SaveFile, Font, Color, Input, OpenWithSystem, StartProgram };
+    Kind kind;
+    QString caption;     // caption or dialog title as given
+    QString text;        // message / question / prompt / path / program
+    QStringList extra;   // filter and folder for file dialogs, arguments for programs, ...
+};
+
+class ScriptedPrompts : public Prompts {
+public:
+    ScriptedPrompts();            // installs itself
+    ~ScriptedPrompts() override;  // restores the real dialogs
+
+    // Answers, consumed in order. When a queue is empty the default is used:
+    // questions answer No, dialogs are cancelled, input boxes are cancelled.
+    std::deque<bool> confirmAnswers;
+    std::deque<QString> fileAnswers;               // open and save dialogs share one queue
+    std::deque<std::optional<QFont>> fontAnswers;
+    std::deque<std::optional<QColor>> colorAnswers;
+    std::deque<std::optional<QString>> inputAnswers;
+    bool systemOpenResult = true;
+    bool startProgramResult = true;
+
+    QList<PromptRecord> records;
+
+    // Convenience views of the record.
+    QStringList texts(PromptRecord::Kind kind) const;
+    QStringList allTexts() const;
+    void clear() { records.clear(); }
+
+    void message(QWidget*, const QString& text, const QString& caption = {}) override;
+    bool confirm(QWidget*, const QString& text) override;
+    void error(QWidget*, const QString& text) override;
+    QString openFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileName(QWidget*, const QString& caption, const QString& dir, const QString& filter) override;
+    std::optional<QFont> chooseFont(QWidget*, const QFont& initial, bool scalableOnly) override;
+    std::optional<QColor> chooseColor(QWidget*, const QColor& initial) override;
+    std::optional<QString> inputText(QWidget*, const QString& caption, const QString& prompt,
+                                     const QString& text) override;
+    bool openWithSystem(const QString& path) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
+};
+
+} // namespace ui
