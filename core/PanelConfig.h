@@ -1,0 +1,79 @@
+#pragma once
+// The PanelConfig: how the conversation panel looks in the game. 33 entries in an INI file,
+// read and written with the semantics of the Windows profile functions (core/IniFile.h).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace core {
+
+enum class StartMode { Click, Scan };
+
+// The 33 values as plain data; the panel designer binds them to its controls.
+struct PanelConfig {
+    // CharacterImage
+    std::string playerImage = "C:\\";       // 1  PlayerImage
+    std::string entityImage = "C:\\";       // 2  EntityImage
+    bool avatarEnabled = false;             // 3  AvatarEnabled
+    bool avatarOverlay = false;             // 4  Overlay
+    std::int32_t avatarLeft = 0;            // 5  Left
+    std::int32_t avatarTop = 0;             // 6  Top
+    // CharacterName
+    bool characterNameEnabled = false;      // 7  CharacterNameEnabled
+    std::int32_t nameLeft = 0;              // 8  Left
+    std::int32_t nameTop = 0;               // 9  Top
+    // Main
+    std::string startOn = "Click";          // 10 Starton (the list's text, "Click" or "Scan")
+    // Appearance / Panel
+    std::string bgImage = "C:\\";           // 11 Appearance bgimage
+    bool panelTransparent = false;          // 12 Panel Transparent
+    bool panelOverlay = false;              // 13 Panel overlay ("Black is transparent color")
+    bool placeOnBottom = true;              // 14 Panel Placeonbottom
+    std::int32_t panelLeft = 0;             // 15 Panel Left
+    std::int32_t panelTop = 0;              // 16 Panel Top
+    std::string nextUp = "C:\\";            // 17 Appearance nextup
+    std::string nextOver = "C:\\";          // 18 Appearance nextover
+    std::string nextDown = "C:\\";          // 19 Appearance nextdown
+    std::int32_t nextLeft = 0;              // 20 NextButton Left
+    std::int32_t nextTop = 0;               // 21 NextButton Top
+    std::string choiceUp = "C:\\";          // 22 Appearance choiceup
+    std::string choiceOver = "C:\\";        // 23 Appearance choiceover
+    std::string choiceDown = "C:\\";        // 24 Appearance choicedown
+    std::int32_t decisionLeft = 0;          // 25 DecisionTextBox Left
+    std::int32_t decisionTop = 0;           // 26 DecisionTextBox Top
+    std::int32_t decisionDistanceX = 0;     // 27 DecisionTextBox DistanceX
+    std::int32_t decisionDistanceY = 0;     // 28 DecisionTextBox DistanceY
+    std::int32_t textLeft = 0;              // 29 TextBox Left
+    std::int32_t textTop = 0;               // 30 TextBox Top
+    std::string playerFont;                 // 31 Font PlayerFont
+    std::string entityFont;                 // 32 Font EntityFont
+    std::string characterTextBoxFont;       // 33 Font CharacterTextBoxFont
+};
+
+// save_config: writes the 33 entries to path (created if needed), each replacing its entry
+// where it stands; every other line of the file survives. Throws Failure
+// ("Unable to write to %s") when the file cannot be written.
+void save_config(const PanelConfig& config, const std::string& path);
+
+// load_config: reads the 33 entries; a missing file or key gives the read defaults
+// (empty texts, 0, false, "Place free").
+PanelConfig load_config(const std::string& path);
+
+// A TrueType font as a descriptor describes it.
+struct FontDescriptor {
+    std::string face;
+    int pointSize = 0;
+    bool bold = false;
+    bool italic = false;
+};
+
+// A field holds a bitmap font (a glyph sheet path) when it contains ":\"; on systems other
+// than Windows an absolute path beginning with "/" counts too.
+bool isBitmapFont(const std::string& field);
+// Parses the TrueType form "Face#12bi" by the descriptor's steps; no value when the text
+// holds no "#".
+std::optional<FontDescriptor> parseFontDescriptor(const std::string& field);
+// Builds "Face#size" + "b" + "i".
+std::string makeFontDescriptor(const std::string& face, int pointSize, bool bold, bool italic);
+
+} // namespace core
