@@ -1,0 +1,404 @@
+#include "TreeFixtures.h"
+
+#include "core/DialogTree.h"
+#include "core/NodeGrammar.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+
+using namespace core;
+using fixtures::addDecision;
+using fixtures::addRoot;
+using fixtures::addSpoken;
+using fixtures::dialogTexts;
+using fixtures::outline;
+using Lines = std::vector<std::string>;
+
+TEST(DialogTree, RootAloneLeavesCounterZeroAndIsBold)
+{
+    DialogTree t;
+    DialogNode* root = addRoot(t);
+    t.refreshlist();
+    EXPECT_EQ(t.dialogCounter(), 0);
+    EXPECT_TRUE(root->bold());
+    EXPECT_EQ(root->imageIndex(), 3);
+    EXPECT_EQ(t.count(), 1);
+}
+
+TEST(DialogTree, SpokenDialogHasTypeSpeakerTextInOrder)
+{
+    DialogTree t;
+    addRoot(t);
+    for (int i = 0; i < 3; ++i)
+        addSpoken(t, "x");
+    addSpoken(t, "Hello\r\nWorld", nullptr, false);
+    EXPECT_EQ(t.dialogCounter(), 4);
+    const Lines lines = outline(t);
+    const Lines tail(lines.end() - 4, lines.end());
+    EXPECT_EQ(tail, (Lines{"Dialog4", "  Type = Text", "  Speaker = Entity", "  Text = Hello\\nWorld"}));
+}
+
+TEST(DialogTree, DeletingMiddleDialogRenumbersButNotGotoNumbers)
+{
+    DialogTree t;
+    addRoot(t);
+    DialogNode* d1 = addSpoken(t, "a");
+    DialogNode* d2 = addSpoken(t, "b");
+    addSpoken(t, "c");
+    t.addChild(d1, grammar::gotoText(3));
+    t.remove(d2);
+    t.refreshlist();
+    EXPECT_EQ(dialogTexts(t), (Lines{"Dialog1", "Dialog2"}));
+    EXPECT_EQ(t.dialogCounter(), 2);
+    EXPECT_EQ(d1->lastChild()->text(), "Goto = 3");
+}
+
+TEST(DialogTree, HandEditedDiTextBecomesDialogAtNextCreation)
+{
+    DialogTree t;
+    addRoot(t);
+    DialogNode* d1 = addSpoken(t, "a");
+    addSpoken(t, "b");
+    DialogNode* text = d1->lastChild();
+    t.setText(text, "Disco");
+    // No renumbering after an edit.
+    EXPECT_EQ(text->text(), "Disco");
+    EXPECT_FALSE(text->bold());
+    t.addChild(d1, "Call = f");  // the creation renumbers first
+    EXPECT_EQ(text->text(), "Dialog2");
+    EXPECT_TRUE(text->bold());
+    EXPECT_EQ(dialogTexts(t), (Lines{"Dialog1", "Dialog2", "Dialog3"}));
+    EXPECT_EQ(t.dialogCounter(), 3);
+}
+
+TEST(DialogTree, PlacementIntoChoiceTakesPositionNumber)
+{
+    DialogTree t;
+    addRoot(t);
+    DialogNode* decision = addDecision(t, {"first", "second"});
+    addSpoken(t, "b");
+    addSpoken(t, "c");
+    DialogNode* choice2 = decision->lastChild();
+    DialogNode* placed = addSpoken(t, "placed", choice2->firstChild());
+    t.refreshlist();
+    EXPECT_EQ(placed->parent(), choice2);
+    EXPECT_EQ(placed->text(), "Dialog2");
+    EXPECT_EQ(dialogTexts(t), (Lines{"Dialog1", "Dialog2", "Dialog3", "Dialog4"}));
+    EXPECT_EQ(t.dialogCounter(), 4);
+}
+
+TEST(DialogTree, MoveBeforeAndItsNoOps)
+{
+    DialogTree t;
+    addRoot(t);
+    DialogNode* d1 = addSpoken(t, "a");
+    DialogNode* d2 = addSpoken(t, "b");
+    DialogNode* d3 = addSpoken(t, "c");
+    const Lines before = outline(t);
+    t.moveBefore(d1, d2);  // already stands there
+    t.moveBefore(d2, d2);  // itself
+    t.moveBefore(d1, d1->firstChild());  // inside its own subtree
+    t.refreshlist();
+    EXPECT_EQ(outline(t), before);
+
+    t.moveBefore(d3, d1);
+    t.refreshlist();
+    EXPECT_EQ(d3->text(), "Dialog1");
+    EXPECT_EQ(d1->text(), "Dialog2");
+    EXPECT_EQ(d2->text(), "Dialog3");
+    EXPECT_EQ(t.indexAmongSiblings(d3), 1);
+    EXPECT_EQ(t.treeIndexOf(d3), 1);
+    EXPECT_EQ(t.nodeAt(5), d1);
+}
+
+TEST(DialogTree, MoveIntoChoice)
+{
+    DialogTree t;
+    addRoot(t);
+    DialogNode* decision = addDecision(t, {"x"});
+    DialogNode* inChoice = addSpoken(t, "in", decision->firstChild()->firstChild());
+    DialogNode* last = addSpoken(t, "last");
+    t.moveBefore(last, inChoice);
+    t.refreshlist();
+    EXPECT_EQ(last->parent(), decision->firstChild());
+    EXPECT_EQ(last->text(), "Dialog2");
+    EXPECT_EQ(inChoice->text(), "Dialog3");
+    EXPECT_EQ(t.topLevelCount(), 2);
+}
+
+TEST(DialogTree, GetParentNode)
+{
+    DialogTree t;
+    DialogNode* root = addRoot(t);
+    DialogNode* config = t.addChild(root, grammar::configText("/x.ini"));
+    DialogNode* decision = addDecision(t, {"a", "b"});
+    DialogNode* spoken = addSpoken(t, "s");
+    EXPECT_EQ(getparentnode(config), root);
+    EXPECT_EQ(getparentnode(spoken->firstChild()), spoken);
+    EXPECT_EQ(getparentnode(decision->firstChild()->firstChild()), decision);  // passes over the choice
+    EXPECT_EQ(getparentnode(decision->firstChild()), decision);
+}
+
+TEST(DialogTree, DlgnumberAndLastLevel0)
+{
+    DialogTree t;
+    EXPECT_EQ(lastlvl0node(t), nullptr);
+    addRoot(t);
+    EXPECT_EQ(dlgnumber(t, 1), -1);
+    DialogNode* d1 = addSpoken(t, "a");
+    DialogNode* d2 = addSpoken(t, "b");
+    t.refreshlist();
+    EXPECT_EQ(dlgnumber(t, 1), 1);
+    EXPECT_EQ(dlgnumber(t, 2), 5);
+    EXPECT_EQ(dlgnumber(t, 0), -1);
+    EXPECT_EQ(lastlvl0node(t), d2);
+    // The last node of that text wins.
+    t.setText(d1->lastChild(), "Dialog2");
+    EXPECT_EQ(dlgnumber(t, 2), 5);
+    t.setText(d2->lastChild(), "Dialog2");
+    EXPECT_EQ(dlgnumber(t, 2), 8);
+}
+
+TEST(DialogTree, EmptyTextIsNoDialog)
+{
+    DialogTree t;
+    addRoot(t);
+    DialogNode* d = addSpoken(t, "a");
+    t.setText(d->firstChild(), "");
+    t.refreshlist();
+    EXPECT_EQ(t.dialogCounter(), 1);
+    t.setText(d->firstChild(), "D");
+    t.refreshlist();
+    EXPECT_EQ(t.dialogCounter(), 1);
+}
+
+TEST(DialogTree, LevelsIndexesAndRemoveChildren)
+{
+    DialogTree t;
+    DialogNode* root = addRoot(t);
+    t.addChild(root, "Config = a");
+    DialogNode* decision = addDecision(t, {"a", "b", "c"});
+    EXPECT_EQ(DialogTree::levelOf(decision->lastChild()->firstChild()), 2);
+    EXPECT_EQ(t.indexAmongSiblings(decision->lastChild()), 2);
+    EXPECT_EQ(t.count(), 2 + 1 + 6);
+    t.remove(decision->firstChild());
+    EXPECT_EQ(t.indexAmongSiblings(decision->lastChild()), 1);
+    EXPECT_EQ(t.count(), 7);
+    t.removeChildren(root);
+    EXPECT_FALSE(root->hasChildren());
+    EXPECT_EQ(t.count(), 6);
+    EXPECT_EQ(t.nodeAt(1), decision);
+    EXPECT_EQ(t.nodeAt(6), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// The incremental renumbering must match a walk over the whole tree before every creation.
+// A plain reference tree does exactly that, and random edits compare the two.
+
+namespace {
+
+struct RefNode {
+    std::string text;
+    bool bold = false;
+    RefNode* parent = nullptr;
+    std::vector<std::unique_ptr<RefNode>> children;
+};
+
+struct RefTree {
+    std::vector<std::unique_ptr<RefNode>> top;
+    int counter = 0;
+
+    template <typename F> void walk(F&& f)
+    {
+        std::vector<RefNode*> stack;
+        for (auto it = top.rbegin(); it != top.rend(); ++it)
+            stack.push_back(it->get());
+        while (!stack.empty()) {
+            RefNode* n = stack.back();
+            stack.pop_back();
+            f(n);
+            for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+                stack.push_back(it->get());
+        }
+    }
+    void renumber()
+    {
+        int count = 0;
+        walk([&](RefNode* n) {
+            if (grammar::isDialogShort(n->text)) {
+                n->text = grammar::dialogText(++count);
+                n->bold = true;
+            }
+            if (n->text == "Root")
+                n->bold = true;
+        });
+        counter = count;
+    }
+    std::vector<std::unique_ptr<RefNode>>& siblingsOf(RefNode* n) { return n->parent ? n->parent->children : top; }
+    RefNode* add(RefNode* parent, const std::string& text)
+    {
+        renumber();
+        auto node = std::make_unique<RefNode>();
+        node->text = text;
+        node->parent = parent;
+        RefNode* raw = node.get();
+        (parent ? parent->children : top).push_back(std::move(node));
+        return raw;
+    }
+    void remove(RefNode* n)
+    {
+        auto& s = siblingsOf(n);
+        for (auto it = s.begin(); it != s.end(); ++it)
+            if (it->get() == n) {
+                s.erase(it);
+                return;
+            }
+    }
+    void moveBefore(RefNode* n, RefNode* target)
+    {
+        for (RefNode* a = target; a; a = a->parent)
+            if (a == n)
+                return;
+        auto& from = siblingsOf(n);
+        std::unique_ptr<RefNode> owned;
+        for (auto it = from.begin(); it != from.end(); ++it)
+            if (it->get() == n) {
+                owned = std::move(*it);
+                from.erase(it);
+                break;
+            }
+        auto& to = siblingsOf(target);
+        for (auto it = to.begin(); it != to.end(); ++it)
+            if (it->get() == target) {
+                owned->parent = target->parent;
+                to.insert(it, std::move(owned));
+                return;
+            }
+    }
+};
+
+struct Pair {
+    DialogNode* real;
+    RefNode* ref;
+};
+
+void expectSame(DialogTree& t, RefTree& r, int step)
+{
+    std::vector<std::pair<std::string, bool>> a, b;
+    t.forEach([&](DialogNode* n) { a.emplace_back(n->text(), n->bold()); });
+    r.walk([&](RefNode* n) { b.emplace_back(n->text, n->bold); });
+    ASSERT_EQ(a, b) << "after step " << step;
+    ASSERT_EQ(t.dialogCounter(), r.counter) << "after step " << step;
+    ASSERT_EQ(t.count(), static_cast<int>(a.size()));
+    int i = 0;
+    t.forEach([&](DialogNode* n) {
+        ASSERT_EQ(t.nodeAt(i), n);
+        ASSERT_EQ(t.treeIndexOf(n), i);
+        ++i;
+    });
+}
+
+} // namespace
+
+class RenumberingMatchesWholeWalk : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(RenumberingMatchesWholeWalk, UnderRandomEdits)
+{
+    std::mt19937 rng(GetParam());
+    DialogTree t;
+    RefTree r;
+    std::vector<Pair> nodes;
+    const std::vector<std::string> texts = {"Dialog", "Dialog7", "Disco", "Di", "D", "Root", "Text = a",
+                                            "Choice = 1", "", "Goto = 2", "dialog", "Delete = 3"};
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    auto forget = [&](RefNode* gone) {
+        std::vector<Pair> keep;
+        for (const Pair& p : nodes) {
+            bool inside = false;
+            for (RefNode* a = p.ref; a; a = a->parent)
+                if (a == gone)
+                    inside = true;
+            if (!inside)
+                keep.push_back(p);
+        }
+        nodes.swap(keep);
+    };
+    for (int step = 0; step < 600; ++step) {
+        const std::size_t op = pick(10);
+        const std::string& text = texts[pick(texts.size())];
+        if (nodes.empty() || op <= 1) {
+            nodes.push_back({t.addTopLevel(text), r.add(nullptr, text)});
+        } else if (op <= 4) {
+            const Pair p = nodes[pick(nodes.size())];
+            nodes.push_back({t.addChild(p.real, ""), r.add(p.ref, "")});
+            t.setText(nodes.back().real, text);  // as a load sets it after the creation
+            nodes.back().ref->text = text;
+        } else if (op == 5) {
+            const Pair p = nodes[pick(nodes.size())];
+            nodes.push_back({t.addSibling(p.real, text), r.add(p.ref->parent, text)});
+        } else if (op == 6) {
+            const Pair p = nodes[pick(nodes.size())];
+            t.setText(p.real, text);
+            p.ref->text = text;
+        } else if (op == 7 && nodes.size() > 3) {
+            const Pair p = nodes[pick(nodes.size())];
+            forget(p.ref);
+            t.remove(p.real);
+            r.remove(p.ref);
+        } else if (op == 8) {
+            const Pair a = nodes[pick(nodes.size())];
+            const Pair b = nodes[pick(nodes.size())];
+            t.moveBefore(a.real, b.real);
+            r.moveBefore(a.ref, b.ref);
+        } else {
+            t.refreshlist();
+            r.renumber();
+        }
+        expectSame(t, r, step);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RenumberingMatchesWholeWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u));
+
+// ---------------------------------------------------------------------------------------
+
+namespace {
+struct Recorder : TreeObserver {
+    std::vector<std::string> events;
+    DialogTree* tree = nullptr;
+    void beginInsert(DialogNode* parent, int row) override
+    {
+        events.push_back("insert " + (parent ? parent->text() : std::string("top")) + " " + std::to_string(row));
+    }
+    void beginRemove(DialogNode* n) override { events.push_back("remove " + n->text()); }
+    void beginMove(DialogNode* n, DialogNode* p, int row) override
+    {
+        events.push_back("move " + n->text() + " to " + (p ? p->text() : std::string("top")) + " " +
+                         std::to_string(row));
+    }
+    void nodesChanged(const std::vector<DialogNode*>& nodes) override
+    {
+        events.push_back("changed " + std::to_string(nodes.size()));
+    }
+    void beginReset() override { events.push_back("reset"); }
+};
+} // namespace
+
+TEST(DialogTree, ObserverSeesPreciseChanges)
+{
+    DialogTree t;
+    Recorder rec;
+    addRoot(t);
+    DialogNode* d1 = addSpoken(t, "a");
+    addSpoken(t, "b");
+    DialogNode* d3 = addSpoken(t, "c");
+    t.setObserver(&rec);
+    t.moveBefore(d3, d1);
+    t.refreshlist();
+    t.remove(d1);
+    EXPECT_EQ(rec.events, (Lines{"move Dialog3 to top 1", "changed 3", "remove Dialog2"}));
+}
