@@ -1,13 +1,248 @@
 #include "cli/Cli.h"
 
+#include "core/DialogFile.h"
+#include "core/Failure.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#if __has_include("cli/GenerateCommand.h")
+#include "cli/GenerateCommand.h"
+#define KIT_CLI_HAS_GENERATE 1
+#endif
 
 namespace cli {
+namespace {
 
-int run(int, char*[], std::ostream&, std::ostream& err)
+using nlohmann::json;
+using ordered = nlohmann::ordered_json;
+
+const char* const kUsage =
+    "Usage: convoria-cli COMMAND [OPTIONS] FILE...\n"
+    "\n"
+    "Looks inside and builds Convoria conversation files (*.dlg) without a window.\n"
+    "\n"
+    "Commands:\n"
+    "  dump FILE             Print one line per node in tree order: two blanks per\n"
+    "                        level, then the node's text.\n"
+    "  dump --json FILE      Print the conversation as JSON: an array of the top-level\n"
+    "                        nodes, each an object with text, imageIndex, selectedIndex,\n"
+    "                        stateIndex, overlayIndex, data and children.\n"
+    "  build IN.json OUT.dlg Write a conversation from JSON of the form dump --json\n"
+    "                        prints. Only text is required; missing numbers take the\n"
+    "                        editor's values (0, 0, -1, -1, 0). Dialog texts are\n"
+    "                        renumbered exactly as opening the file would renumber them.\n"
+    "  check FILE            Read the file; exit 0 when it is a valid conversation,\n"
+    "                        otherwise print the error and exit 1.\n"
+    "  generate FILE.dlg [--name NAME] [--program-folder DIR]\n"
+    "                        Generate a game project folder from the conversation, as\n"
+    "                        the editor's Generate Project does. Without --name the\n"
+    "                        proposed name (the file name without its extension) is\n"
+    "                        used; without --program-folder the folder of this program.\n"
+    "                        Prints the generator's messages; exits non-zero when the\n"
+    "                        run ended early.\n"
+    "  --help                Show this text.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when a file could not be read, written or generated,\n"
+    "2 on a usage error. Errors go to standard error.\n";
+
+int usageError(std::ostream& err, const std::string& message)
 {
-    err << "convoria-cli: not built yet\n";
+    err << "convoria-cli: " << message << "\n" << "Try 'convoria-cli --help'.\n";
     return 2;
+}
+
+ordered nodeToJson(const core::DialogNode* n)
+{
+    return ordered{{"text", n->text()},
+                {"imageIndex", n->imageIndex()},
+                {"selectedIndex", n->selectedIndex()},
+                {"stateIndex", n->stateIndex()},
+                {"overlayIndex", n->overlayIndex()},
+                {"data", n->data()},
+                {"children", ordered::array()}};
+}
+
+ordered treeToJson(const core::DialogTree& tree)
+{
+    ordered forest = ordered::array();
+    // Iterative, so deep conversations cannot exhaust the stack.
+    std::vector<ordered*> open;  // open[level] = children array of the node at that level
+    tree.forEach([&](const core::DialogNode* n) {
+        const std::size_t level = static_cast<std::size_t>(core::DialogTree::levelOf(n));
+        open.resize(level);
+        ordered& siblings = level == 0 ? forest : *open[level - 1];
+        siblings.push_back(nodeToJson(n));
+        open.push_back(&siblings.back()["children"]);
+    });
+    return forest;
+}
+
+std::int32_t intField(const json& node, const char* name, std::int64_t fallback, const std::string& where,
+                      std::int64_t lo = INT32_MIN, std::int64_t hi = INT32_MAX)
+{
+    const auto it = node.find(name);
+    if (it == node.end())
+        return static_cast<std::int32_t>(fallback);
+    if (!it->is_number_integer())
+        throw core::Failure(where + "." + name + " must be an integer");
+    const std::int64_t v = it->get<std::int64_t>();
+    if (v < lo || v > hi)
+        throw core::Failure(where + "." + name + " is out of range");
+    return static_cast<std::int32_t>(v);
+}
+
+// Builds the tree node by node in tree order, as reading a file does: each node is created,
+// then its text is set.
+core::DialogTree treeFromJson(const json& forest)
+{
+    if (!forest.is_array())
+        throw core::Failure("the JSON must be an array of nodes");
+    core::DialogTree tree;
+    struct Item {
+        const json* node;
+        core::DialogNode* parent;
+        std::string where;
+    };
+    std::vector<Item> stack;
+    for (std::size_t i = forest.size(); i-- > 0;)
+        stack.push_back({&forest[i], nullptr, "[" + std::to_string(i) + "]"});
+    while (!stack.empty()) {
+        Item item = std::move(stack.back());
+        stack.pop_back();
+        const json& n = *item.node;
+        if (!n.is_object())
+            throw core::Failure(item.where + " must be an object");
+        const auto text = n.find("text");
+        if (text == n.end() || !text->is_string())
+            throw core::Failure(item.where + ".text must be a string");
+        const std::int32_t image = intField(n, "imageIndex", 0, item.where);
+        const std::int32_t selected = intField(n, "selectedIndex", 0, item.where);
+        const std::int32_t state = intField(n, "stateIndex", -1, item.where);
+        const std::int32_t overlay = intField(n, "overlayIndex", -1, item.where);
+        const auto data = static_cast<std::uint32_t>(intField(n, "data", 0, item.where, 0, UINT32_MAX) & 0xFFFFFFFFu);
+        core::DialogNode* node = item.parent ? tree.addChild(item.parent, std::string()) : tree.addTopLevel(std::string());
+        tree.setText(node, text->get<std::string>());
+        tree.setAttributes(node, image, selected, state, overlay, data);
+        const auto children = n.find("children");
+        if (children == n.end())
+            continue;
+        if (!children->is_array())
+            throw core::Failure(item.where + ".children must be an array");
+        for (std::size_t i = children->size(); i-- > 0;)
+            stack.push_back({&(*children)[i], node, item.where + ".children[" + std::to_string(i) + "]"});
+    }
+    return tree;
+}
+
+int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    bool asJson = false;
+    std::vector<std::string> files;
+    for (const std::string& a : args) {
+        if (a == "--json")
+            asJson = true;
+        else if (a.size() > 1 && a[0] == '-')
+            return usageError(err, "dump: unknown option '" + a + "'");
+        else
+            files.push_back(a);
+    }
+    if (files.size() != 1)
+        return usageError(err, "dump needs exactly one FILE");
+    const core::LoadedDialog loaded = core::readDialogFile(files[0]);
+    if (asJson) {
+        out << treeToJson(loaded.tree).dump(2, ' ', false, ordered::error_handler_t::replace) << "\n";
+    } else {
+        std::string line;
+        loaded.tree.forEach([&](const core::DialogNode* n) {
+            line.assign(2 * static_cast<std::size_t>(core::DialogTree::levelOf(n)), ' ');
+            line += n->text();
+            line += '\n';
+            out << line;
+        });
+    }
+    return 0;
+}
+
+int build(const std::vector<std::string>& args, std::ostream&, std::ostream&)
+{
+    std::ifstream in(std::filesystem::u8path(args[0]), std::ios::binary);
+    if (!in)
+        throw core::Failure("Cannot open file \"" + args[0] + "\"");
+    json forest;
+    try {
+        forest = json::parse(in);
+    } catch (const json::exception& e) {
+        throw core::Failure(args[0] + ": invalid JSON: " + e.what());
+    }
+    core::DialogTree tree = treeFromJson(forest);
+    core::save(tree, args[1]);
+    return 0;
+}
+
+int check(const std::vector<std::string>& args, std::ostream&, std::ostream&)
+{
+    core::readDialogFile(args[0]);
+    return 0;
+}
+
+} // namespace
+
+int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return usageError(err, "no command given");
+    const std::string command = args.front();
+    args.erase(args.begin());
+    if (command == "--help" || command == "-h" || command == "help") {
+        out << kUsage;
+        return 0;
+    }
+    for (const std::string& a : args)
+        if (a == "--help") {
+            out << kUsage;
+            return 0;
+        }
+    try {
+        if (command == "dump")
+            return dump(args, out, err);
+        if (command == "build") {
+            if (args.size() != 2)
+                return usageError(err, "build needs IN.json and OUT.dlg");
+            return build(args, out, err);
+        }
+        if (command == "check") {
+            if (args.size() != 1)
+                return usageError(err, "check needs exactly one FILE");
+            return check(args, out, err);
+        }
+        if (command == "generate") {
+#ifdef KIT_CLI_HAS_GENERATE
+            std::error_code ec;
+            std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
+            std::string folder = ec ? std::filesystem::current_path().string() : self.parent_path().string();
+            return runGenerate(args, out, err, folder);
+#else
+            err << "convoria-cli: generate is not available in this build\n";
+            return 1;
+#endif
+        }
+    } catch (const core::Failure& f) {
+        err << "convoria-cli: " << f.what() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "convoria-cli: " << e.what() << "\n";
+        return 1;
+    }
+    return usageError(err, "unknown command '" + command + "'");
 }
 
 } // namespace cli
