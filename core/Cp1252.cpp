@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <cstring>
 
 namespace core {
 namespace {
@@ -81,10 +82,17 @@ char toCp1252(char32_t cp)
 
 bool isAscii(std::string_view bytes)
 {
-    for (unsigned char c : bytes)
-        if (c >= 0x80)
-            return false;
-    return true;
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    std::uint64_t high = 0;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        high |= word;
+    }
+    for (; n > 0; ++p, --n)
+        high |= static_cast<unsigned char>(*p);
+    return (high & 0x8080808080808080ULL) == 0;
 }
 
 std::string cp1252ToUtf8(std::string_view bytes)

@@ -305,9 +305,10 @@ void readNodeBlock(In& in, DialogTree& tree)
         const std::size_t length = static_cast<std::uint8_t>(r[24]);
         if (kRecordFixed + static_cast<std::int32_t>(length) > size)
             throw ReadError{kStreamRead};  // the text runs past its record
-        // The node is created first (the renumbering runs before it exists), then its text is set.
-        DialogNode* node = parent ? tree.addChild(parent, std::string()) : tree.addTopLevel(std::string());
-        tree.setText(node, cp1252ToUtf8(std::string_view(r + 25, length)));
+        // The renumbering runs before the node exists; the node then gets its text. Creating it
+        // with its text gives the same result as setting the text right after.
+        std::string text = cp1252ToUtf8(std::string_view(r + 25, length));
+        DialogNode* node = parent ? tree.addChild(parent, std::move(text)) : tree.addTopLevel(std::move(text));
         tree.setAttributes(node, image, selected, state, overlay, data);
         if (children > 0)
             stack.push_back({node, children});

@@ -356,7 +356,7 @@ void DialogTree::unlink(DialogNode* node)
     node->next_ = nullptr;
 }
 
-DialogNode* DialogTree::insertLast(DialogNode* parent, const std::string& text)
+DialogNode* DialogTree::insertLast(DialogNode* parent, std::string text)
 {
     // The node-creation event: renumber before the new node exists.
     refreshlist();
@@ -365,7 +365,7 @@ DialogNode* DialogTree::insertLast(DialogNode* parent, const std::string& text)
     if (observer_)
         observer_->beginInsert(parent, row);
     DialogNode* node = allocate();
-    node->text_ = text;
+    node->text_ = std::move(text);
     link(parent, node);
     ++count_;
 

@@ -120,6 +120,9 @@ public:
     DialogNode* addTopLevel(const std::string& text);
     DialogNode* addSibling(DialogNode* sibling, const std::string& text);  // last child of sibling's parent
     DialogNode* addChild(DialogNode* parent, const std::string& text);
+    // The same, taking the text over (for readers creating many nodes).
+    DialogNode* addTopLevel(std::string&& text) { return insertLast(nullptr, std::move(text)); }
+    DialogNode* addChild(DialogNode* parent, std::string&& text) { return insertLast(parent, std::move(text)); }
     // Deletes node with its whole subtree.
     void remove(DialogNode* node);
     // Deletes every child of node (with subtrees).
@@ -147,7 +150,7 @@ public:
 private:
     DialogNode* allocate();
     void release(DialogNode* node);
-    DialogNode* insertLast(DialogNode* parent, const std::string& text);
+    DialogNode* insertLast(DialogNode* parent, std::string text);
     void link(DialogNode* parent, DialogNode* node);
     void unlink(DialogNode* node);
     void freeSubtree(DialogNode* node);
