@@ -175,8 +175,8 @@ private:
             return;
         const fs::path target = fs::u8path(folder_ + name);
         std::error_code ec;
-        if (fs::exists(fs::symlink_status(target, ec)) || ec)
-            return;
+        if (fs::symlink_status(target, ec).type() != fs::file_type::not_found)
+            return;  // there already, or cannot be told
         if (!fs::copy_file(fs::u8path(source), target, fs::copy_options::none, ec) && ec != std::errc::file_exists) {
             std::error_code ignored;
             fs::remove(target, ignored);
