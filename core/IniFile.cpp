@@ -66,13 +66,20 @@ std::string_view truncated(std::string_view value, bool utf8)
 {
     if (!utf8)
         return value.size() > kIniValueLimit ? value.substr(0, kIniValueLimit) : value;
+    // A character is a byte that does not continue one, or a fourth continuation byte in a
+    // row (malformed text still counts at most four bytes a character).
     std::size_t count = 0;
+    int continuation = 0;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        if ((static_cast<unsigned char>(value[i]) & 0xC0) != 0x80) {
-            if (count == kIniValueLimit)
-                return value.substr(0, i);
-            ++count;
+        const bool continues = (static_cast<unsigned char>(value[i]) & 0xC0) == 0x80;
+        if (continues && continuation < 3 && i > 0) {
+            ++continuation;
+            continue;
         }
+        continuation = 0;
+        if (count == kIniValueLimit)
+            return value.substr(0, i);
+        ++count;
     }
     return value;
 }

@@ -287,3 +287,17 @@ TEST(IniFileOnDisk, FailedWriteLeavesTheOldFileIntact)
 }
 
 } // namespace
+
+namespace {
+
+TEST(IniRead, MalformedUtf8CountsAtMostFourBytesACharacter)
+{
+    const std::string value = "\xC3" + std::string(9000, '\x80');
+    const IniDocument doc = IniDocument::fromBytes("\xEF\xBB\xBF[A]\r\nk=" + value + "\r\n");
+    const auto read = doc.find("A", "k");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), 4u * 2047u);
+    EXPECT_EQ(*read, value.substr(0, 4 * 2047));
+}
+
+} // namespace
