@@ -8,7 +8,9 @@
 #include <csignal>
 #include <filesystem>
 #include <stdexcept>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 using core::IniDocument;
 using core::IniFile;
@@ -254,6 +256,7 @@ TEST(IniFileOnDisk, FileThatCannotBeReadIsNotOverwritten)
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
+#ifndef _WIN32
 // A write that runs out of room half-way (here: the process's file size limit, which holds
 // for every user) leaves the previous file as it was.
 TEST(IniFileOnDisk, FailedWriteLeavesTheOldFileIntact)
@@ -285,6 +288,7 @@ TEST(IniFileOnDisk, FailedWriteLeavesTheOldFileIntact)
     for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
         EXPECT_EQ(entry.path().filename().string(), "panel.ini") << "left behind: " << entry.path();
 }
+#endif
 
 } // namespace
 

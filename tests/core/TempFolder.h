@@ -4,9 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <random>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace testutil {
 
@@ -15,8 +14,9 @@ public:
     TempFolder()
     {
         static std::atomic<int> serial{0};
+        static const unsigned long run = std::random_device{}();
         path_ = std::filesystem::temp_directory_path() /
-                ("kit-test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+                ("kit-test-" + std::to_string(run) + "-" + std::to_string(serial++));
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }
