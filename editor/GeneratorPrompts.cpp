@@ -24,12 +24,14 @@ void GeneratorPrompts::message(const std::string& text)
     ui::prompts().message(parent_, QString::fromStdString(text));
 }
 
-core::GeneratorResult generateProject(QWidget* parent, const core::DialogTree& tree, const QString& documentPath)
+core::GeneratorResult generateProject(QWidget* parent, const core::DialogTree& tree, const QString& documentPath,
+                                      const core::ConversationWriter& writeConversation)
 {
     GeneratorPrompts prompts(parent);
     try {
         return core::generateProject(tree, QDir::toNativeSeparators(documentPath).toStdString(),
-                                     QDir::toNativeSeparators(ui::programFolder()).toStdString(), prompts);
+                                     QDir::toNativeSeparators(ui::programFolder()).toStdString(), prompts,
+                                     writeConversation);
     } catch (const core::Failure& failure) {
         ui::prompts().error(parent, QString::fromStdString(failure.what()));
         return {};

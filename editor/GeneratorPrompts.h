@@ -28,7 +28,10 @@ private:
 // "Generate Project": runs the generator on the tree with the program folder, shows its
 // question and messages and shows a platform failure in the error box. documentPath is the
 // open document's file, empty when it has none. The tree and the document state stay as
-// they are. Returns the generator's result (completed false after a failure).
-core::GeneratorResult generateProject(QWidget* parent, const core::DialogTree& tree, const QString& documentPath);
+// they are. writeConversation, when given, stores the conversation copy (e.g. with the tree
+// display's own size); by default core::save. Returns the generator's result (completed
+// false after a failure).
+core::GeneratorResult generateProject(QWidget* parent, const core::DialogTree& tree, const QString& documentPath,
+                                      const core::ConversationWriter& writeConversation = {});
 
 } // namespace convoria
