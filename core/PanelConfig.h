@@ -71,7 +71,7 @@ struct FontDescriptor {
 // than Windows an absolute path beginning with "/" counts too.
 bool isBitmapFont(const std::string& field);
 // Parses the TrueType form "Face#12bi" by the descriptor's steps; no value when the text
-// holds no "#".
+// holds no "#" or its size is no decimal number from 1 to 4096 (no font can be built then).
 std::optional<FontDescriptor> parseFontDescriptor(const std::string& field);
 // Builds "Face#size" + "b" + "i".
 std::string makeFontDescriptor(const std::string& face, int pointSize, bool bold, bool italic);

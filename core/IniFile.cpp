@@ -1,0 +1,409 @@
+#include "core/IniFile.h"
+
+#include "core/Cp1252.h"
+#include "core/Failure.h"
+#include "core/SafeFile.h"
+
+#include <cerrno>
+#include <limits>
+#include <stdexcept>
+
+namespace core {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kNewLine = "\r\n";
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s)
+{
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+// Case folding of Windows-1252 letters (ASCII, the Latin-1 range and the few letters
+// between 0x80 and 0x9F). In a UTF-8 file only ASCII letters fold.
+unsigned char fold(unsigned char c, bool utf8)
+{
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<unsigned char>(c + 32);
+    if (utf8)
+        return c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return static_cast<unsigned char>(c + 32);
+    switch (c) {
+    case 0x8A: return 0x9A;  // S caron
+    case 0x8C: return 0x9C;  // OE
+    case 0x8E: return 0x9E;  // Z caron
+    case 0x9F: return 0xFF;  // Y diaeresis
+    default: return c;
+    }
+}
+
+bool sameName(std::string_view a, std::string_view b, bool utf8)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(static_cast<unsigned char>(a[i]), utf8) != fold(static_cast<unsigned char>(b[i]), utf8))
+            return false;
+    return true;
+}
+
+bool hasLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// The first limit characters of value (bytes, or code points in a UTF-8 file).
+std::string_view truncated(std::string_view value, bool utf8)
+{
+    if (!utf8)
+        return value.size() > kIniValueLimit ? value.substr(0, kIniValueLimit) : value;
+    // A character is a byte that does not continue one, or a fourth continuation byte in a
+    // row (malformed text still counts at most four bytes a character).
+    std::size_t count = 0;
+    int continuation = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const bool continues = (static_cast<unsigned char>(value[i]) & 0xC0) == 0x80;
+        if (continues && continuation < 3 && i > 0) {
+            ++continuation;
+            continue;
+        }
+        continuation = 0;
+        if (count == kIniValueLimit)
+            return value.substr(0, i);
+        ++count;
+    }
+    return value;
+}
+
+[[noreturn]] void throwWriteFailure(const std::string& path)
+{
+    throw Failure("Unable to write to " + path);
+}
+
+} // namespace
+
+std::optional<std::int32_t> parseIniInteger(std::string_view text)
+{
+    text = trim(text);
+    if (text.empty())
+        return std::nullopt;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 2; i < text.size(); ++i) {
+            const char c = text[i];
+            unsigned digit;
+            if (c >= '0' && c <= '9')
+                digit = static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                digit = static_cast<unsigned>(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                digit = static_cast<unsigned>(c - 'A' + 10);
+            else
+                return std::nullopt;
+            value = value * 16 + digit;
+            if (value > 0xFFFFFFFFull)
+                return std::nullopt;
+        }
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    }
+    bool negative = false;
+    std::size_t i = 0;
+    if (text[0] == '-' || text[0] == '+') {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    if (i == text.size())
+        return std::nullopt;
+    std::int64_t value = 0;
+    const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > limit)
+            return std::nullopt;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// --- IniDocument ---
+
+IniDocument::Line IniDocument::parseLine(std::string text, std::string eol)
+{
+    Line line;
+    line.text = std::move(text);
+    line.eol = std::move(eol);
+    const std::string_view t = trim(line.text);
+    if (t.empty()) {
+        line.kind = Kind::Blank;
+    } else if (t.front() == '[') {
+        line.kind = Kind::Section;
+        std::string_view name = t.substr(1);
+        const std::size_t close = name.find(']');
+        if (close != std::string_view::npos)
+            name = name.substr(0, close);
+        line.name = std::string(trim(name));
+    } else if (const std::size_t eq = line.text.find('='); eq != std::string::npos) {
+        line.kind = Kind::Key;
+        line.name = std::string(trim(std::string_view(line.text).substr(0, eq)));
+        std::size_t b = eq + 1;
+        std::size_t e = line.text.size();
+        while (b < e && isBlank(line.text[b]))
+            ++b;
+        while (e > b && isBlank(line.text[e - 1]))
+            --e;
+        line.valueBegin = b;
+        line.valueEnd = e;
+    } else {
+        line.kind = Kind::Other;
+    }
+    return line;
+}
+
+IniDocument IniDocument::fromBytes(std::string_view bytes)
+{
+    IniDocument doc;
+    if (bytes.substr(0, kBom.size()) == kBom) {
+        doc.utf8_ = true;
+        bytes.remove_prefix(kBom.size());
+    }
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            std::size_t eolLength = 1;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                eolLength = 2;
+            doc.lines_.push_back(parseLine(std::string(bytes.substr(start, i - start)),
+                                           std::string(bytes.substr(i, eolLength))));
+            i += eolLength;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < bytes.size())
+        doc.lines_.push_back(parseLine(std::string(bytes.substr(start)), std::string()));
+    return doc;
+}
+
+IniDocument IniDocument::readFile(const std::string& path)
+{
+    std::string bytes;
+    if (path.empty() || !readWholeFile(path, bytes))
+        return IniDocument();
+    return fromBytes(bytes);
+}
+
+IniDocument IniDocument::openForUpdate(const std::string& path)
+{
+    std::string bytes;
+    int error = 0;
+    if (!path.empty() && readWholeFile(path, bytes, &error))
+        return fromBytes(bytes);
+    if (!path.empty() && (error == ENOENT || error == ENOTDIR))
+        return IniDocument();
+    throwWriteFailure(path);
+}
+
+std::string IniDocument::bytes() const
+{
+    std::size_t size = utf8_ ? kBom.size() : 0;
+    for (const Line& line : lines_)
+        size += line.text.size() + line.eol.size();
+    std::string out;
+    out.reserve(size);
+    if (utf8_)
+        out += kBom;
+    for (const Line& line : lines_) {
+        out += line.text;
+        out += line.eol;
+    }
+    return out;
+}
+
+void IniDocument::saveTo(const std::string& path) const
+{
+    if (path.empty() || !writeFileSafely(path, bytes()))
+        throwWriteFailure(path);
+}
+
+std::string IniDocument::toFile(std::string_view utf8) const
+{
+    return utf8_ ? std::string(utf8) : utf8ToCp1252(utf8);
+}
+
+std::string IniDocument::fromFile(std::string_view bytes) const
+{
+    return utf8_ ? std::string(bytes) : cp1252ToUtf8(bytes);
+}
+
+std::size_t IniDocument::findSection(const std::string& fileName) const
+{
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].kind == Kind::Section && sameName(lines_[i].name, fileName, utf8_))
+            return i;
+    return std::string::npos;
+}
+
+std::size_t IniDocument::sectionEnd(std::size_t sectionLine) const
+{
+    std::size_t i = sectionLine + 1;
+    while (i < lines_.size() && lines_[i].kind != Kind::Section)
+        ++i;
+    return i;
+}
+
+std::size_t IniDocument::findKey(std::size_t sectionLine, const std::string& fileKey) const
+{
+    const std::size_t end = sectionEnd(sectionLine);
+    for (std::size_t i = sectionLine + 1; i < end; ++i)
+        if (lines_[i].kind == Kind::Key && sameName(lines_[i].name, fileKey, utf8_))
+            return i;
+    return std::string::npos;
+}
+
+std::optional<std::string> IniDocument::find(std::string_view section, std::string_view key) const
+{
+    const std::string fileSection = toFile(trim(section));
+    const std::string fileKey = toFile(trim(key));
+    if (fileSection.empty() || fileKey.empty())
+        return std::nullopt;
+    const std::size_t s = findSection(fileSection);
+    if (s == std::string::npos)
+        return std::nullopt;
+    const std::size_t k = findKey(s, fileKey);
+    if (k == std::string::npos)
+        return std::nullopt;
+    const Line& line = lines_[k];
+    std::string_view value = std::string_view(line.text).substr(line.valueBegin, line.valueEnd - line.valueBegin);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return fromFile(truncated(value, utf8_));
+}
+
+std::string IniDocument::readString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) const
+{
+    if (auto value = find(section, key))
+        return std::move(*value);
+    return std::string(defaultValue);
+}
+
+std::int32_t IniDocument::readInteger(std::string_view section, std::string_view key,
+                                      std::int32_t defaultValue) const
+{
+    const auto value = find(section, key);
+    if (!value)
+        return defaultValue;
+    return parseIniInteger(*value).value_or(0);
+}
+
+bool IniDocument::readBool(std::string_view section, std::string_view key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+bool IniDocument::hasSection(std::string_view section) const
+{
+    const std::string fileSection = toFile(trim(section));
+    return !fileSection.empty() && findSection(fileSection) != std::string::npos;
+}
+
+void IniDocument::writeString(std::string_view section, std::string_view key, std::string_view value)
+{
+    const std::string fileSection = toFile(trim(section));
+    const std::string fileKey = toFile(trim(key));
+    if (fileSection.empty() || hasLineBreak(fileSection) || fileSection.find(']') != std::string::npos)
+        throw std::invalid_argument("INI section name cannot be stored: " + std::string(section));
+    if (fileKey.empty() || hasLineBreak(fileKey) || fileKey.find('=') != std::string::npos ||
+        fileKey.front() == '[')
+        throw std::invalid_argument("INI key name cannot be stored: " + std::string(key));
+    std::string fileValue = toFile(value);
+    for (char& c : fileValue)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+
+    const std::size_t s = findSection(fileSection);
+    if (s == std::string::npos) {
+        if (!lines_.empty() && lines_.back().eol.empty())
+            lines_.back().eol = kNewLine;
+        lines_.push_back(parseLine("[" + fileSection + "]", std::string(kNewLine)));
+        lines_.push_back(parseLine(fileKey + "=" + fileValue, std::string(kNewLine)));
+        return;
+    }
+    const std::size_t k = findKey(s, fileKey);
+    if (k != std::string::npos) {
+        Line& line = lines_[k];
+        line = parseLine(line.name + "=" + fileValue, std::move(line.eol));
+        return;
+    }
+    std::size_t after = s;
+    const std::size_t end = sectionEnd(s);
+    for (std::size_t i = s + 1; i < end; ++i)
+        if (lines_[i].kind == Kind::Key)
+            after = i;
+    if (lines_[after].eol.empty())
+        lines_[after].eol = kNewLine;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1),
+                  parseLine(fileKey + "=" + fileValue, std::string(kNewLine)));
+}
+
+void IniDocument::writeInteger(std::string_view section, std::string_view key, std::int32_t value)
+{
+    writeString(section, key, std::to_string(value));
+}
+
+void IniDocument::writeBool(std::string_view section, std::string_view key, bool value)
+{
+    writeString(section, key, value ? "1" : "0");
+}
+
+// --- IniFile ---
+
+std::string IniFile::readString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const
+{
+    return IniDocument::readFile(path_).readString(section, key, defaultValue);
+}
+
+std::int32_t IniFile::readInteger(std::string_view section, std::string_view key,
+                                  std::int32_t defaultValue) const
+{
+    return IniDocument::readFile(path_).readInteger(section, key, defaultValue);
+}
+
+bool IniFile::readBool(std::string_view section, std::string_view key, bool defaultValue) const
+{
+    return IniDocument::readFile(path_).readBool(section, key, defaultValue);
+}
+
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
+{
+    IniDocument doc = IniDocument::openForUpdate(path_);
+    doc.writeString(section, key, value);
+    doc.saveTo(path_);
+}
+
+void IniFile::writeInteger(std::string_view section, std::string_view key, std::int32_t value)
+{
+    writeString(section, key, std::to_string(value));
+}
+
+void IniFile::writeBool(std::string_view section, std::string_view key, bool value)
+{
+    writeString(section, key, value ? "1" : "0");
+}
+
+} // namespace core

@@ -1,0 +1,249 @@
+#include "core/ProjectGenerator.h"
+
+#include "core/Cp1252.h"
+#include "core/DialogFile.h"
+#include "core/Failure.h"
+#include "core/IniFile.h"
+#include "core/SafeFile.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace core {
+namespace {
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+constexpr std::size_t kConfigPrefixLength = 9;  // "Config = "
+
+bool isSeparator(char c) { return c == '/' || c == '\\'; }
+
+std::string withSeparator(std::string folder)
+{
+    if (folder.empty() || !isSeparator(folder.back()))
+        folder += kSeparator;
+    return folder;
+}
+
+// text from its character at index count (counted in characters) to its end.
+std::string afterCharacters(const std::string& text, std::size_t count)
+{
+    std::size_t i = 0;
+    std::size_t seen = 0;
+    while (i < text.size() && seen < count) {
+        ++i;
+        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            ++i;
+        ++seen;
+    }
+    return text.substr(i);
+}
+
+// text without its last count characters.
+std::string withoutLastCharacters(const std::string& text, std::size_t count)
+{
+    std::size_t end = text.size();
+    while (end > 0 && count > 0) {
+        --end;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            --end;
+        --count;
+    }
+    return text.substr(0, end);
+}
+
+std::string cannotCreate(const std::string& path, int error)
+{
+    return "Cannot create file \"" + path + "\". " + systemErrorText(error);
+}
+
+class Run {
+public:
+    Run(const DialogTree& tree, const std::string& documentPath, const std::string& programFolder,
+        GeneratorPrompts& prompts, const ConversationWriter& writeConversation)
+        : tree_(tree), documentPath_(documentPath), programFolder_(withSeparator(programFolder)),
+          prompts_(prompts), writeConversation_(writeConversation)
+    {
+    }
+
+    GeneratorResult operator()()
+    {
+        GeneratorResult result;
+        const DialogNode* root = tree_.firstTopLevel();
+        if (!root || !root->hasChildren()) {
+            prompts_.message("Config file was not found!");
+            return result;
+        }
+
+        const std::string configPath = afterCharacters(root->firstChild()->text(), kConfigPrefixLength);
+        const IniDocument config = IniDocument::readFile(configPath);
+
+        const std::string documentName = fileNamePart(documentPath_);
+        const std::string proposed = withoutLastCharacters(documentName, 4);
+        const std::optional<std::string> answer =
+            prompts_.askProjectName("Project name", "Please enter a project name", proposed);
+        const std::string name = answer ? *answer : proposed;
+        result.projectName = name;
+
+        // A name that cannot be a folder name (path separators, "." or "..") never names a
+        // folder: the project folder is not created and nothing is copied, so nothing lands
+        // outside "Projects"; the run then fails where the conversation copy is written.
+        usable_ = isProjectFolderName(name);
+        folder_ = programFolder_ + "Projects" + kSeparator + name + kSeparator;
+        result.projectFolder = folder_;
+        // An empty name names the folder "Projects" itself, which exists as a rule.
+        if ((usable_ || name.empty()) && folderExists(folder_)) {
+            prompts_.message("A project called " + name + " already exists!");
+            return result;
+        }
+        if (usable_) {
+            std::error_code ec;
+            fs::create_directory(fs::u8path(folder_), ec);  // a failure shows at the first write
+        }
+
+        for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"})
+            if (!copyRequired(config.readString("Appearance", key)))
+                return result;
+
+        for (const char* key : {"Textboxfont", "Charactertextboxfont"}) {
+            const std::string path = config.readString("Font", key);
+            if (fileExists(path))
+                copyInto(path);
+        }
+
+        if (config.readBool("CharacterTextBox", "AvatarEnabled", false)) {
+            for (const char* key : {"EntityImage", "PlayerImage"})
+                if (!copyRequired(config.readString("CharacterTextBox", key)))
+                    return result;
+        }
+
+        for (const char* file : {"Dialog.dll", "PanelEvent.wdl"})
+            if (!copyRequired(programFolder_ + "bin" + kSeparator + file))
+                return result;
+
+        if (!copyRequired(configPath))
+            return result;
+
+        const std::string conversationPath = folder_ + documentName;
+        if (!usable_)
+            throw Failure(cannotCreate(conversationPath, ENOENT));
+        if (documentName.empty())
+            throw Failure(cannotCreate(conversationPath, EISDIR));
+        if (writeConversation_)
+            writeConversation_(conversationPath);
+        else
+            save(tree_, conversationPath);
+
+        const std::string scriptPath = folder_ + "WDLAction.wdl";
+        const std::string script = utf8ToCp1252(wdlActionScript(documentName, config.readString("Main", "Starton", "click")));
+        int error = 0;
+        if (!writeFileSafely(scriptPath, script, &error))
+            throw Failure(cannotCreate(scriptPath, error ? error : EIO));
+
+        prompts_.message("Project folder created successfully!");
+        result.completed = true;
+        return result;
+    }
+
+private:
+    // A required file: copied when it exists; otherwise the run ends with its path.
+    bool copyRequired(const std::string& source)
+    {
+        if (!fileExists(source)) {
+            prompts_.message(source + " does not exist!");
+            return false;
+        }
+        copyInto(source);
+        return true;
+    }
+
+    // Copies source into the project folder under its own name unless a file of that name
+    // is there already. A copy that fails is not reported; a partial copy is removed.
+    void copyInto(const std::string& source)
+    {
+        if (!usable_)
+            return;
+        const std::string name = fileNamePart(source);
+        if (name.empty() || name == "." || name == "..")
+            return;
+        const fs::path target = fs::u8path(folder_ + name);
+        std::error_code ec;
+        if (fs::symlink_status(target, ec).type() != fs::file_type::not_found)
+            return;  // there already, or cannot be told
+        if (!fs::copy_file(fs::u8path(source), target, fs::copy_options::none, ec) && ec != std::errc::file_exists) {
+            std::error_code ignored;
+            fs::remove(target, ignored);
+        }
+    }
+
+    const DialogTree& tree_;
+    const std::string& documentPath_;
+    const std::string programFolder_;
+    GeneratorPrompts& prompts_;
+    const ConversationWriter& writeConversation_;
+    std::string folder_;
+    bool usable_ = false;
+};
+
+} // namespace
+
+std::string fileNamePart(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isProjectFolderName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (const char c : name) {
+        if (isSeparator(c) || c == '\0')
+            return false;
+#ifdef _WIN32
+        if (static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+            return false;
+#endif
+    }
+    return true;
+}
+
+std::string wdlActionScript(const std::string& conversationFileName, const std::string& startOn)
+{
+    const char* crlf = "\r\n";
+    std::string s;
+    s += "//The DLL functions and variables"; s += crlf;
+    s += crlf;
+    s += "var dll_handle;"; s += crlf;
+    s += "dllfunction StartDialog(FileName,MyPlayerName,MyEntityName);"; s += crlf;
+    s += "dll_handle=dll_open(\"Dialog.dll\");"; s += crlf;
+    s += crlf;
+    s += "//Assign this action to you takling entity"; s += crlf;
+    s += crlf;
+    s += "function startMyDialog() {"; s += crlf;
+    s += "   StartDialog(\"" + conversationFileName + "\",\"PlayerName\",\"EntityName\");"; s += crlf;
+    s += "}"; s += crlf;
+    s += crlf;
+    s += "ACTION myDialog {"; s += crlf;
+    s += "  my.enable_" + startOn + " = on;"; s += crlf;
+    s += "  my.trigger_range = 25;"; s += crlf;
+    s += "  my.event = startMyDialog;"; s += crlf;
+    s += "}"; s += crlf;
+    return s;
+}
+
+GeneratorResult generateProject(const DialogTree& tree, const std::string& documentPath,
+                                const std::string& programFolder, GeneratorPrompts& prompts,
+                                const ConversationWriter& writeConversation)
+{
+    return Run(tree, documentPath, programFolder, prompts, writeConversation)();
+}
+
+} // namespace core

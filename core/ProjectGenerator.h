@@ -1,0 +1,53 @@
+#pragma once
+// The project generator: turns the open conversation into a game project folder inside the
+// folder "Projects" of the program folder. The folder receives flat copies of the pictures
+// and fonts that the conversation's PanelConfig names, the game-side runtime files from
+// "bin", the PanelConfig itself, a copy of the conversation and the start-up script
+// "WDLAction.wdl". Copies never overwrite a file already in the project folder.
+#include "core/DialogTree.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace core {
+
+// The one question and the messages of a run; the window, the command line or a test
+// provides them.
+class GeneratorPrompts {
+public:
+    virtual ~GeneratorPrompts() = default;
+    // The input box. No value means Cancel (the run then goes on with the proposed name).
+    virtual std::optional<std::string> askProjectName(const std::string& caption, const std::string& prompt,
+                                                      const std::string& proposed) = 0;
+    virtual void message(const std::string& text) = 0;
+};
+
+// Stores the conversation at the given path; by default core::save of the tree.
+using ConversationWriter = std::function<void(const std::string& path)>;
+
+struct GeneratorResult {
+    bool completed = false;     // the success message was shown
+    std::string projectName;    // empty when the run ended before asking
+    std::string projectFolder;  // with a trailing separator; empty when the run ended before asking
+};
+
+// The whole generator. documentPath: the open document's file, empty when it never had one.
+// programFolder: the folder of the running program (a trailing separator is optional).
+// Platform failures - the conversation copy or the script cannot be created - throw Failure;
+// everything done before stays done.
+GeneratorResult generateProject(const DialogTree& tree, const std::string& documentPath,
+                                const std::string& programFolder, GeneratorPrompts& prompts,
+                                const ConversationWriter& writeConversation = {});
+
+// The 17 lines of "WDLAction.wdl" as UTF-8, every line ended by CR LF.
+std::string wdlActionScript(const std::string& conversationFileName, const std::string& startOn);
+
+// The name part of a path, after the last "\" or "/".
+std::string fileNamePart(const std::string& path);
+
+// True when name can be the name of a folder inside "Projects": not empty, not "." or "..",
+// no "/" or "\" (and, on Windows, none of the characters that Windows forbids in names).
+bool isProjectFolderName(const std::string& name);
+
+} // namespace core

@@ -1,0 +1,445 @@
+#include "core/ProjectGenerator.h"
+
+#include "core/DialogFile.h"
+#include "core/Failure.h"
+#include "core/IniFile.h"
+#include "core/PanelConfig.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace fs = std::filesystem;
+using testutil::readBytes;
+using testutil::TempFolder;
+using testutil::writeBytes;
+
+namespace {
+
+class FakePrompts : public core::GeneratorPrompts {
+public:
+    struct Question {
+        std::string caption, prompt, proposed;
+    };
+    std::deque<std::optional<std::string>> answers;  // none left: Cancel
+    std::vector<Question> questions;
+    std::vector<std::string> messages;
+
+    std::optional<std::string> askProjectName(const std::string& caption, const std::string& prompt,
+                                              const std::string& proposed) override
+    {
+        questions.push_back({caption, prompt, proposed});
+        if (answers.empty())
+            return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void message(const std::string& text) override { messages.push_back(text); }
+};
+
+std::string script(const std::string& dlgName, const std::string& startOn)
+{
+    return "//The DLL functions and variables\r\n"
+           "\r\n"
+           "var dll_handle;\r\n"
+           "dllfunction StartDialog(FileName,MyPlayerName,MyEntityName);\r\n"
+           "dll_handle=dll_open(\"Dialog.dll\");\r\n"
+           "\r\n"
+           "//Assign this action to you takling entity\r\n"
+           "\r\n"
+           "function startMyDialog() {\r\n"
+           "   StartDialog(\"" + dlgName + "\",\"PlayerName\",\"EntityName\");\r\n"
+           "}\r\n"
+           "\r\n"
+           "ACTION myDialog {\r\n"
+           "  my.enable_" + startOn + " = on;\r\n"
+           "  my.trigger_range = 25;\r\n"
+           "  my.event = startMyDialog;\r\n"
+           "}\r\n";
+}
+
+std::set<std::string> listing(const fs::path& folder)
+{
+    std::set<std::string> names;
+    if (fs::is_directory(folder))
+        for (const auto& e : fs::directory_iterator(folder))
+            names.insert(e.path().filename().string());
+    return names;
+}
+
+class Generator : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program = (tmp.path() / "kit").string() + "/";
+        fs::create_directories(program + "Projects");
+        writeBytes(program + "bin/Dialog.dll", std::string("MZ stand-in runtime\0\x01\xFF", 22));
+        writeBytes(program + "bin/PanelEvent.wdl", "// stand-in event script\r\n");
+        src = (tmp.path() / "src").string() + "/";
+        for (const char* name : {"bg.bmp", "cu.bmp", "cd.bmp", "co.bmp", "nu.bmp", "nd.bmp", "no.bmp"})
+            writeBytes(src + name, std::string("picture ") + name);
+        ini = src + "panel.ini";
+        setIni({{"Appearance", "bgimage", src + "bg.bmp"},
+                {"Appearance", "choiceup", src + "cu.bmp"},
+                {"Appearance", "choicedown", src + "cd.bmp"},
+                {"Appearance", "choiceover", src + "co.bmp"},
+                {"Appearance", "nextup", src + "nu.bmp"},
+                {"Appearance", "nextdown", src + "nd.bmp"},
+                {"Appearance", "nextover", src + "no.bmp"},
+                {"Main", "Starton", "Click"}});
+        document = (tmp.path() / "games" / "talk.dlg").string();
+        core::DialogNode* root = tree.addTopLevel("Root");
+        tree.addChild(root, "Config = " + ini);
+        core::DialogNode* dialog = tree.addTopLevel("Dialog");
+        tree.addChild(dialog, "Text = Hello");
+    }
+
+    struct Entry {
+        std::string section, key, value;
+    };
+    void setIni(const std::vector<Entry>& entries)
+    {
+        core::IniDocument doc = core::IniDocument::openForUpdate(ini);
+        for (const Entry& e : entries)
+            doc.writeString(e.section, e.key, e.value);
+        doc.saveTo(ini);
+    }
+
+    core::GeneratorResult run() { return core::generateProject(tree, document, program, prompts); }
+    fs::path project(const std::string& name) const { return fs::path(program) / "Projects" / name; }
+
+    TempFolder tmp;
+    std::string program;
+    std::string src;
+    std::string ini;
+    std::string document;
+    core::DialogTree tree;
+    FakePrompts prompts;
+};
+
+const std::set<std::string> kFullProject = {"bg.bmp", "cu.bmp", "cd.bmp", "co.bmp", "nu.bmp", "nd.bmp", "no.bmp",
+                                            "Dialog.dll", "PanelEvent.wdl", "panel.ini", "talk.dlg", "WDLAction.wdl"};
+
+TEST_F(Generator, RootWithoutChildrenAsksNothing)
+{
+    core::DialogTree only;
+    only.addTopLevel("Root");
+    const auto result = core::generateProject(only, document, program, prompts);
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{"Config file was not found!"});
+    EXPECT_TRUE(prompts.questions.empty());
+    EXPECT_TRUE(listing(fs::path(program) / "Projects").empty());
+
+    core::DialogTree empty;
+    core::generateProject(empty, document, program, prompts);
+    EXPECT_EQ(prompts.messages.back(), "Config file was not found!");
+    EXPECT_TRUE(prompts.questions.empty());
+}
+
+TEST_F(Generator, CancelCreatesTheProposedProject)
+{
+    const auto result = run();  // no answer queued: Cancel
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].caption, "Project name");
+    EXPECT_EQ(prompts.questions[0].prompt, "Please enter a project name");
+    EXPECT_EQ(prompts.questions[0].proposed, "talk");
+    EXPECT_TRUE(result.completed);
+    EXPECT_EQ(result.projectName, "talk");
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{"Project folder created successfully!"});
+    EXPECT_EQ(listing(project("talk")), kFullProject);
+    for (const char* name : {"bg.bmp", "cu.bmp", "nd.bmp"})
+        EXPECT_EQ(readBytes((project("talk") / name).string()), readBytes(src + name));
+    EXPECT_EQ(readBytes((project("talk") / "Dialog.dll").string()), readBytes(program + "bin/Dialog.dll"));
+    EXPECT_EQ(readBytes((project("talk") / "PanelEvent.wdl").string()), readBytes(program + "bin/PanelEvent.wdl"));
+    EXPECT_EQ(readBytes((project("talk") / "panel.ini").string()), readBytes(ini));
+    EXPECT_EQ(readBytes((project("talk") / "talk.dlg").string()), core::serializeDialog(tree));
+}
+
+TEST_F(Generator, ScriptIsSeventeenWindowsLines)
+{
+    prompts.answers.push_back(std::string("talk"));
+    ASSERT_TRUE(run().completed);
+    const std::string wdl = readBytes((project("talk") / "WDLAction.wdl").string());
+    EXPECT_EQ(wdl, script("talk.dlg", "Click"));
+    std::size_t lines = 0;
+    for (std::size_t i = 0; (i = wdl.find("\r\n", i)) != std::string::npos; i += 2)
+        ++lines;
+    EXPECT_EQ(lines, 17u);
+    EXPECT_EQ(wdl.find('\n'), wdl.find("\r\n") + 1);
+    EXPECT_EQ(wdl.substr(wdl.size() - 3), "}\r\n");
+    EXPECT_EQ(core::wdlActionScript("talk.dlg", "Click"), wdl);
+}
+
+TEST_F(Generator, StartModeIsSplicedUnchanged)
+{
+    struct Case {
+        std::optional<std::string> starton;
+        std::string line;
+    };
+    const Case cases[] = {{std::string("Scan"), "  my.enable_Scan = on;\r\n"},
+                          {std::nullopt, "  my.enable_click = on;\r\n"},
+                          {std::string(""), "  my.enable_ = on;\r\n"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string text = readBytes(ini);
+        if (const auto at = text.find("[Main]"); at != std::string::npos)
+            text.erase(at);
+        if (c.starton)
+            text += "[Main]\r\nStarton=" + *c.starton + "\r\n";
+        writeBytes(ini, text);
+        const std::string name = "p" + std::to_string(n++);
+        prompts.answers.push_back(name);
+        ASSERT_TRUE(run().completed);
+        EXPECT_NE(readBytes((project(name) / "WDLAction.wdl").string()).find(c.line), std::string::npos) << c.line;
+    }
+}
+
+TEST_F(Generator, WindowsDocumentPathGivesItsName)
+{
+    document = "D:\\games\\talk.dlg";
+    prompts.answers.push_back(std::string("talk"));  // the proposal confirmed untouched
+    ASSERT_TRUE(run().completed);
+    EXPECT_EQ(prompts.questions.at(0).proposed, "talk");
+    EXPECT_EQ(listing(project("talk")), kFullProject);
+    EXPECT_EQ(readBytes((project("talk") / "WDLAction.wdl").string()), script("talk.dlg", "Click"));
+}
+
+TEST_F(Generator, ProgramFolderWithoutTrailingSeparator)
+{
+    program.pop_back();
+    ASSERT_TRUE(run().completed);
+    EXPECT_EQ(listing(tmp.path() / "kit" / "Projects" / "talk"), kFullProject);
+}
+
+TEST_F(Generator, ExistingProjectChangesNothing)
+{
+    fs::create_directories(project("talk"));
+    writeBytes((project("talk") / "mine.txt").string(), "keep");
+    const auto result = run();
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{"A project called talk already exists!"});
+    EXPECT_EQ(listing(project("talk")), std::set<std::string>{"mine.txt"});
+}
+
+TEST_F(Generator, SecondRunStopsAtTheExistingFolder)
+{
+    ASSERT_TRUE(run().completed);
+    EXPECT_FALSE(run().completed);
+    EXPECT_EQ(prompts.messages.back(), "A project called talk already exists!");
+}
+
+TEST_F(Generator, UnsetPictureEndsTheRunWithItsPath)
+{
+    setIni({{"Appearance", "bgimage", "C:\\"}});
+    EXPECT_FALSE(run().completed);
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{"C:\\ does not exist!"});
+    EXPECT_TRUE(fs::is_directory(project("talk")));
+    EXPECT_TRUE(listing(project("talk")).empty());
+}
+
+TEST_F(Generator, MissingConfigurationFileEndsAtTheBackground)
+{
+    tree.setText(tree.nodeAt(1), "Config = " + src + "gone.ini");
+    EXPECT_FALSE(run().completed);
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{" does not exist!"});
+    EXPECT_TRUE(listing(project("talk")).empty());
+}
+
+TEST_F(Generator, MissingNextDownKeepsWhatWasCopied)
+{
+    setIni({{"Appearance", "nextdown", src + "missing.bmp"}});
+    EXPECT_FALSE(run().completed);
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{src + "missing.bmp does not exist!"});
+    EXPECT_EQ(listing(project("talk")),
+              (std::set<std::string>{"bg.bmp", "cu.bmp", "cd.bmp", "co.bmp", "nu.bmp"}));
+}
+
+TEST_F(Generator, MissingRuntimeFileEndsTheRun)
+{
+    fs::remove(program + "bin/PanelEvent.wdl");
+    EXPECT_FALSE(run().completed);
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{program + "bin/PanelEvent.wdl does not exist!"});
+    EXPECT_EQ(listing(project("talk")).count("Dialog.dll"), 1u);
+    EXPECT_EQ(listing(project("talk")).count("talk.dlg"), 0u);
+}
+
+TEST_F(Generator, DesignerFileCopiesOnlyTheCharacterFont)
+{
+    writeBytes(src + "char.bmp", "glyphs");
+    writeBytes(src + "player.bmp", "glyphs p");
+    writeBytes(src + "entity.bmp", "glyphs e");
+    writeBytes(src + "av1.bmp", "a1");
+    writeBytes(src + "av2.bmp", "a2");
+    core::PanelConfig c;
+    c.bgImage = src + "bg.bmp";
+    c.choiceUp = src + "cu.bmp";
+    c.choiceDown = src + "cd.bmp";
+    c.choiceOver = src + "co.bmp";
+    c.nextUp = src + "nu.bmp";
+    c.nextDown = src + "nd.bmp";
+    c.nextOver = src + "no.bmp";
+    c.characterTextBoxFont = src + "char.bmp";
+    c.playerFont = src + "player.bmp";
+    c.entityFont = src + "entity.bmp";
+    c.avatarEnabled = true;
+    c.playerImage = src + "av1.bmp";
+    c.entityImage = src + "av2.bmp";
+    fs::remove(ini);
+    core::save_config(c, ini);
+    ASSERT_TRUE(run().completed);
+    std::set<std::string> expected = kFullProject;
+    expected.insert("char.bmp");
+    EXPECT_EQ(listing(project("talk")), expected);
+}
+
+TEST_F(Generator, FontsAreCopiedWhenTheyAreFiles)
+{
+    writeBytes(src + "text.bmp", "t");
+    setIni({{"Font", "Textboxfont", src + "text.bmp"}, {"Font", "Charactertextboxfont", "Arial#12"}});
+    ASSERT_TRUE(run().completed);
+    std::set<std::string> expected = kFullProject;
+    expected.insert("text.bmp");
+    EXPECT_EQ(listing(project("talk")), expected);
+}
+
+TEST_F(Generator, AvatarsAreRequiredWhenEnabled)
+{
+    writeBytes(src + "text.bmp", "t");
+    writeBytes(src + "player.bmp", "p");
+    setIni({{"Font", "Textboxfont", src + "text.bmp"},
+            {"CharacterTextBox", "AvatarEnabled", "1"},
+            {"CharacterTextBox", "EntityImage", src + "nobody.bmp"},
+            {"CharacterTextBox", "PlayerImage", src + "player.bmp"}});
+    EXPECT_FALSE(run().completed);
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{src + "nobody.bmp does not exist!"});
+    EXPECT_EQ(listing(project("talk")).count("text.bmp"), 1u);
+    EXPECT_EQ(listing(project("talk")).count("player.bmp"), 0u);
+
+    writeBytes(src + "nobody.bmp", "e");
+    prompts.answers.push_back(std::string("second"));
+    ASSERT_TRUE(run().completed);
+    EXPECT_EQ(listing(project("second")).count("nobody.bmp"), 1u);
+    EXPECT_EQ(listing(project("second")).count("player.bmp"), 1u);
+}
+
+TEST_F(Generator, SameFileNameIsCopiedOnce)
+{
+    writeBytes(src + "a/button.bmp", "choice button");
+    writeBytes(src + "b/button.bmp", "next button");
+    setIni({{"Appearance", "choiceup", src + "a/button.bmp"}, {"Appearance", "nextup", src + "b/button.bmp"}});
+    ASSERT_TRUE(run().completed);
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{"Project folder created successfully!"});
+    EXPECT_EQ(readBytes((project("talk") / "button.bmp").string()), "choice button");
+}
+
+TEST_F(Generator, ConversationCopyHoldsUnsavedChanges)
+{
+    fs::create_directories(tmp.path() / "games");
+    core::save(tree, document);
+    const std::string stored = readBytes(document);
+    tree.addChild(tree.nodeAt(2), "Text = added after saving");
+    ASSERT_TRUE(run().completed);
+    EXPECT_EQ(readBytes((project("talk") / "talk.dlg").string()), core::serializeDialog(tree));
+    EXPECT_NE(core::serializeDialog(tree), stored);
+    EXPECT_EQ(readBytes(document), stored);
+}
+
+TEST_F(Generator, ConversationWriterIsCalledOnceWithTheCopyPath)
+{
+    std::vector<std::string> paths;
+    core::generateProject(tree, document, program, prompts, [&](const std::string& p) { paths.push_back(p); });
+    EXPECT_EQ(paths, std::vector<std::string>{(project("talk") / "talk.dlg").string()});
+}
+
+TEST_F(Generator, NeverSavedDocumentFailsAtTheConversationCopy)
+{
+    document.clear();
+    run();  // empty proposal, Cancel: the empty name names "Projects" itself
+    EXPECT_EQ(prompts.questions.at(0).proposed, "");
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{"A project called  already exists!"});
+
+    prompts.messages.clear();
+    prompts.answers.push_back(std::string("untitled"));
+    try {
+        run();
+        FAIL() << "no failure";
+    } catch (const core::Failure& f) {
+        EXPECT_EQ(std::string(f.what()).rfind("Cannot create file \"" + program + "Projects/untitled/\"", 0), 0u)
+            << f.what();
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+    const auto files = listing(project("untitled"));
+    EXPECT_EQ(files.count("panel.ini"), 1u);
+    EXPECT_EQ(files.count("WDLAction.wdl"), 0u);
+}
+
+TEST_F(Generator, MissingProjectsFolderFailsAtTheConversationCopy)
+{
+    fs::remove_all(program + "Projects");
+    EXPECT_THROW(run(), core::Failure);
+    EXPECT_FALSE(fs::exists(program + "Projects"));
+    EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(Generator, NamesThatLeaveTheProjectsFolderWriteNothing)
+{
+    fs::create_directories(tmp.path() / "kit" / "Configs");
+    for (const std::string name : {"../evil", "..", ".", "a/b", "a\\b", "../../escape", "/tmp/abs", "../Configs"}) {
+        SCOPED_TRACE(name);
+        const auto before = listing(tmp.path());
+        const auto kitBefore = listing(tmp.path() / "kit");
+        prompts.answers.push_back(name);
+        prompts.messages.clear();
+        try {
+            run();
+            FAIL() << "no failure";
+        } catch (const core::Failure& f) {
+            EXPECT_EQ(std::string(f.what()).rfind("Cannot create file", 0), 0u) << f.what();
+        }
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(listing(tmp.path()), before);
+        EXPECT_EQ(listing(tmp.path() / "kit"), kitBefore);
+        EXPECT_TRUE(listing(tmp.path() / "kit" / "Projects").empty());
+        EXPECT_TRUE(listing(tmp.path() / "kit" / "Configs").empty());
+    }
+    EXPECT_FALSE(fs::exists("/tmp/abs"));
+    EXPECT_FALSE(core::isProjectFolderName("a/b"));
+    EXPECT_FALSE(core::isProjectFolderName(""));
+    EXPECT_TRUE(core::isProjectFolderName("my game"));
+    EXPECT_TRUE(core::isProjectFolderName("a..b"));
+}
+
+TEST_F(Generator, ScriptThatCannotBeCreatedIsAFailure)
+{
+    // The conversation writer leaves a folder where the script should go.
+    const auto writer = [&](const std::string& path) {
+        core::save(tree, path);
+        fs::create_directory(project("talk") / "WDLAction.wdl");
+    };
+    try {
+        core::generateProject(tree, document, program, prompts, writer);
+        FAIL() << "no failure";
+    } catch (const core::Failure& f) {
+        EXPECT_EQ(std::string(f.what()).rfind("Cannot create file \"" + (project("talk") / "WDLAction.wdl").string() + "\"", 0), 0u)
+            << f.what();
+    }
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(listing(project("talk")).count("talk.dlg"), 1u);
+}
+
+TEST(GeneratorPaths, NamePartAcceptsBothSeparators)
+{
+    EXPECT_EQ(core::fileNamePart("D:\\games\\talk.dlg"), "talk.dlg");
+    EXPECT_EQ(core::fileNamePart("/home/a/talk.dlg"), "talk.dlg");
+    EXPECT_EQ(core::fileNamePart("C:/mixed\\dir/x.bmp"), "x.bmp");
+    EXPECT_EQ(core::fileNamePart("plain.dlg"), "plain.dlg");
+    EXPECT_EQ(core::fileNamePart("C:\\"), "");
+    EXPECT_EQ(core::fileNamePart(""), "");
+}
+
+} // namespace
