@@ -260,8 +260,20 @@ void TForm5::buildLayout()
     for (QSpinBox* spin : {SpinEdit1, SpinEdit2})
         if (auto* edit = spin->findChild<QLineEdit*>())
             edit->installEventFilter(this);
-    connect(SpinEdit3, &QSpinBox::textChanged, this, [this] { SpinEdit3Change(); });
-    connect(SpinEdit4, &QSpinBox::textChanged, this, [this] { SpinEdit4Change(); });
+    // The spin box reports valid values only; its text also counts when it is no number.
+    const auto onSpace = [this](QSpinBox* spin, int& shown, void (TForm5::*handler)()) {
+        const int value = spinValue(spin);
+        if (value == shown)
+            return;
+        shown = value;
+        (this->*handler)();
+    };
+    connect(SpinEdit3, &QSpinBox::valueChanged, this, [this, onSpace] { onSpace(SpinEdit3, shownSpaceX_, &TForm5::SpinEdit3Change); });
+    connect(SpinEdit4, &QSpinBox::valueChanged, this, [this, onSpace] { onSpace(SpinEdit4, shownSpaceY_, &TForm5::SpinEdit4Change); });
+    connect(SpinEdit3->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
+            [this, onSpace] { onSpace(SpinEdit3, shownSpaceX_, &TForm5::SpinEdit3Change); });
+    connect(SpinEdit4->findChild<QLineEdit*>(), &QLineEdit::textChanged, this,
+            [this, onSpace] { onSpace(SpinEdit4, shownSpaceY_, &TForm5::SpinEdit4Change); });
     connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
     connect(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });

@@ -124,6 +124,8 @@ private:
     QString saveName_;
     QColor lastColour_ = Qt::black;
     bool trueTypeOnly_ = false;
+    int shownSpaceX_ = 2;  // the character space values the last change rendered with
+    int shownSpaceY_ = 2;
 };
 
 } // namespace convoria

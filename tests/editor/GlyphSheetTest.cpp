@@ -206,6 +206,20 @@ private slots:
         const QImage image = drawOne(plainSettings(size), character, 11, 30, 0, QSize(60, 40), grey);
         QCOMPARE(boxOf(image, black).left(), 32);
         QCOMPARE(glyphs::glyphLeft(30, 11, 6), 32);
+
+        // Each half is rounded down on its own: an odd character in an even cell.
+        const QFont font = testFont(20);
+        QString odd;
+        for (const char* c : {"i", "l", "t", "r", "f", "a", "e", "o", "n", "s"})
+            if (QFontMetrics(font).horizontalAdvance(QLatin1String(c)) % 2 == 1) {
+                odd = QLatin1String(c);
+                break;
+            }
+        QVERIFY2(!odd.isEmpty(), "no DejaVu Sans character of odd width");
+        const int w = QFontMetrics(font).horizontalAdvance(odd);
+        const QImage evenCell = drawOne(plainSettings(20), odd, 30, 10, 0, QSize(60, 40), grey);
+        QCOMPARE(boxOf(evenCell, black).left(), 10 + 15 - w / 2);
+        QVERIFY(10 + 15 - w / 2 != 10 + (30 - w) / 2);
     }
 
     // Shadow size 3: the shadow lies 3 pixels right and below, under the glyph.
