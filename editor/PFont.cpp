@@ -414,7 +414,7 @@ void TForm5::Button6Click()
 void TForm5::Button4Click()
 {
     const QString start = saveName_.isEmpty() ? saveDir_ : saveName_;
-    QString name = ui::prompts().saveFileName(this, QStringLiteral("Save"), start, QStringLiteral("*.bmp (*.bmp)"));
+    QString name = ui::prompts().saveFileName(this, QStringLiteral("Save As"), start, QStringLiteral("*.bmp (*.bmp)"));
     if (name.isEmpty())
         return;
     if (!hasExtension(name))
