@@ -561,11 +561,18 @@ bool FreedesktopFileTypes::uninstallExt(const std::string& extension)
 
     const std::string mimeFolder = fs::u8path(packages).parent_path().u8string();
     const std::string applications = fs::u8path(desktopPath("x")).parent_path().u8string();
-    removeIfEmptyFolder(packages);
-    removeIfEmptyFolder(mimeFolder);
-    removeIfEmptyFolder(applications);
-    if (folderExists(mimeFolder))
+    // Folders left empty go. Where a database was built, the packages folder stays, for the
+    // tool needs it to rebuild the database without the type.
+    std::error_code dirError;
+    const bool onlyPackagesLeft = fs::is_empty(fs::u8path(packages), dirError) && !dirError
+        && std::distance(fs::directory_iterator(fs::u8path(mimeFolder), dirError), fs::directory_iterator()) == 1;
+    if (onlyPackagesLeft) {
+        removeIfEmptyFolder(packages);
+        removeIfEmptyFolder(mimeFolder);
+    } else {
         runner_({"update-mime-database", mimeFolder});
+    }
+    removeIfEmptyFolder(applications);
     if (folderExists(applications))
         runner_({"update-desktop-database", applications});
     return true;
