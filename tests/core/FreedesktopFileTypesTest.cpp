@@ -1,3 +1,5 @@
+// The freedesktop registration is the one of Linux and other Unix desktops.
+#ifndef _WIN32
 #include "core/FreedesktopFileTypes.h"
 
 #include "core/Failure.h"
@@ -275,3 +277,4 @@ TEST(FreedesktopTools, MissingToolIsNotRun)
 }
 
 } // namespace
+#endif
