@@ -1,0 +1,90 @@
+#pragma once
+// File-type registration the freedesktop way, in the user's own folders only:
+//
+//   $XDG_DATA_HOME/mime/packages/<name>.xml    shared-mime-info package: the MIME type
+//                                              "application/x-<name>" with the glob "*<ext>"
+//   $XDG_DATA_HOME/applications/<name>.desktop the program, started with the file ("%f")
+//   $XDG_CONFIG_HOME/mimeapps.list             "[Default Applications]" entry for the type
+//
+// <name> comes from the file type name: letters and digits lower-cased, every run of other
+// characters one "-", none at either end ("Convoria File" -> "convoria-file", MIME type
+// "application/x-convoria-file"). Without XDG_DATA_HOME / XDG_CONFIG_HOME (or when they are
+// not absolute) ~/.local/share and ~/.config are used. Afterwards the MIME and desktop
+// databases are rebuilt by update-mime-database and update-desktop-database when they are
+// installed.
+//
+// Unregistering an extension removes the packages that registering wrote for it (marked as
+// such; another program's package is never touched), the desktop file of each such type and
+// its entry in mimeapps.list; the "[Default Applications]" header goes when nothing else is left
+// in that section, mimeapps.list when nothing is left in it, and the folders mime/packages, mime
+// and applications when they are left empty. So registering and unregistering again restores
+// the folders as they were (mimeapps.list byte for byte when it ended with a line break and held
+// no default for the same MIME type), apart from the databases the tools rebuild.
+#include "core/FileTypeRegistration.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+struct FreedesktopFolders {
+    std::string dataHome;    // $XDG_DATA_HOME
+    std::string configHome;  // $XDG_CONFIG_HOME
+};
+
+// From the environment; empty members when neither the variable nor HOME is usable.
+FreedesktopFolders freedesktopFoldersFromEnvironment();
+
+// "Convoria File" -> "convoria-file"; empty when the name holds no letter or digit.
+std::string fileTypeSlug(std::string_view fileTypeName);
+
+// Runs a program (argv[0], looked up on PATH) with its arguments, no shell in between, and waits
+// for it. False when it is not installed, cannot be started or does not end with success.
+using ToolRunner = std::function<bool(const std::vector<std::string>& argv)>;
+bool runInstalledTool(const std::vector<std::string>& argv);
+
+// The full path of an executable found on PATH, or empty.
+std::string findOnPath(const std::string& program);
+
+class FreedesktopFileTypes : public FileTypeRegistrar {
+public:
+    explicit FreedesktopFileTypes(FreedesktopFolders folders, ToolRunner runner = runInstalledTool);
+
+    // False, writing nothing, for an empty or unusable extension, a file type name without a
+    // letter or digit, an empty program path or folders that cannot be made. A file that cannot
+    // be written throws Failure ("Cannot create file ..."). The icon index has no meaning here:
+    // the desktop shows the type's generic icon.
+    bool installExt(const std::string& extension, const std::string& fileType,
+                    const std::string& description, const std::string& programPath,
+                    const std::string& parameter, int iconIndex) override;
+    // False, changing nothing, when no package written by installExt claims the extension.
+    bool uninstallExt(const std::string& extension) override;
+
+    // Where the files of a type go.
+    std::string packagePath(const std::string& slug) const;
+    std::string desktopPath(const std::string& slug) const;
+    std::string mimeappsPath() const;
+
+    // The file contents installExt writes.
+    static std::string packageText(const std::string& mimeType, const std::string& extension,
+                                   const std::string& description);
+    static std::string desktopText(const std::string& mimeType, const std::string& programPath,
+                                   const std::string& parameter, const std::string& description);
+    // One command-line argument as the Exec key of a desktop file wants it (before the string
+    // escapes of the file itself): in double quotes, with \ " ` $ escaped and % doubled.
+    static std::string quoteExecArgument(std::string_view argument);
+
+    // mimeapps.list with "<desktopId>" first in the default list of mimeType / without it.
+    static std::string withDefaultApplication(std::string_view mimeapps, const std::string& mimeType,
+                                              const std::string& desktopId);
+    static std::string withoutDefaultApplication(std::string_view mimeapps, const std::string& mimeType,
+                                                 const std::string& desktopId);
+
+private:
+    FreedesktopFolders folders_;
+    ToolRunner runner_;
+};
+
+} // namespace core

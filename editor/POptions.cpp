@@ -1,0 +1,99 @@
+#include "editor/POptions.h"
+
+#include "core/Failure.h"
+#include "core/FileTypeRegistration.h"
+#include "ui/Prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QScreen>
+
+namespace convoria {
+
+namespace {
+
+QString applicationTitle()
+{
+    const QString name = QApplication::applicationDisplayName();
+    return name.isEmpty() ? QApplication::applicationName() : name;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int x, int y)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    // 137 by 25, or wider where the font needs it, so the caption is never cut off.
+    button->setGeometry(x, y, qMax(137, button->sizeHint().width()), 25);
+    return button;
+}
+
+} // namespace
+
+TForm8::TForm8(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Form8"));
+    setWindowTitle(QStringLiteral("Options"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(443, 286);
+    setModal(true);
+
+    Button1 = makeButton(this, "Button1", QStringLiteral("Register *.dlg extension"), 8, 8);
+    Button2 = makeButton(this, "Button2", QStringLiteral("Unregister extension"), 8, 40);
+    connect(Button1, &QPushButton::clicked, this, &TForm8::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm8::Button2Click);
+}
+
+TForm8::~TForm8() = default;
+
+QString TForm8::programFilePath() { return QDir::toNativeSeparators(QCoreApplication::applicationFilePath()); }
+
+core::FileTypeRegistrar& TForm8::registrar()
+{
+    if (registrar_)
+        return *registrar_;
+    if (!systemRegistrar_)
+        systemRegistrar_ = core::systemFileTypeRegistrar();
+    return *systemRegistrar_;
+}
+
+void TForm8::Button1Click()
+{
+    try {
+        const bool ok = registrar().installExt(".dlg", "Convoria File", "Convoria for 3D Game Studio",
+                                               programFilePath().toStdString(), "%1", 0);
+        ui::prompts().message(this,
+                              ok ? QStringLiteral("File extension has sucessfully been registered!")
+                                 : QStringLiteral("File extension could not be registered!"),
+                              applicationTitle());
+    } catch (const core::Failure& failure) {
+        ui::prompts().error(this, QString::fromStdString(failure.what()));
+    }
+}
+
+void TForm8::Button2Click()
+{
+    try {
+        const bool ok = registrar().uninstallExt(".dlg");
+        ui::prompts().message(this,
+                              ok ? QStringLiteral("File extension has sucessfully been unregistered!")
+                                 : QStringLiteral("File could not be unregistered!"),
+                              applicationTitle());
+    } catch (const core::Failure& failure) {
+        ui::prompts().error(this, QString::fromStdString(failure.what()));
+    }
+}
+
+void TForm8::showEvent(QShowEvent* event)
+{
+    // Opens centred on the desktop.
+    if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
+}
+
+} // namespace convoria

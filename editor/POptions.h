@@ -1,0 +1,45 @@
+#pragma once
+// The Options window: registers the ".dlg" file type with the desktop and removes it again.
+#include <QDialog>
+
+#include <memory>
+
+class QPushButton;
+
+namespace core {
+class FileTypeRegistrar;
+}
+
+namespace convoria {
+
+class TForm8 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm8(QWidget* parent = nullptr);
+    ~TForm8() override;
+
+    // Where the registration goes; nullptr (the default) means the system's own
+    // (core::systemFileTypeRegistrar). Not owned.
+    void setRegistrar(core::FileTypeRegistrar* registrar) { registrar_ = registrar; }
+
+    // The full path of the running program file, as the registered command starts it.
+    static QString programFilePath();
+
+    QPushButton* Button1 = nullptr;  // "Register *.dlg extension"
+    QPushButton* Button2 = nullptr;  // "Unregister extension"
+
+public slots:
+    void Button1Click();
+    void Button2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    core::FileTypeRegistrar& registrar();
+
+    core::FileTypeRegistrar* registrar_ = nullptr;
+    std::unique_ptr<core::FileTypeRegistrar> systemRegistrar_;
+};
+
+} // namespace convoria
