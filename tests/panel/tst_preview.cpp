@@ -133,7 +133,7 @@ private slots:
             const int top = 30 + k * 40 + (32 - h) / 2;
             const QRect text = darkBox(panel, QRect(0, 30 + k * 40, 800, 32));
             QVERIFY2(text.isValid(), "no choice text drawn");
-            QVERIFY2(text.left() >= 62 && text.left() <= 64, qPrintable(QString::number(text.left())));
+            QVERIFY2(text.left() >= 62 && text.left() <= 63, qPrintable(QString::number(text.left())));
             QVERIFY(text.top() >= top && text.bottom() < top + h);
         }
         // Nothing of the texts lies left of the formula's x anywhere on the panel.
