@@ -88,6 +88,18 @@ QLabel* addLabel(QWidget* page, const QString& text, int left, int top, int widt
 {
     auto* label = new QLabel(text, page);
     label->setGeometry(left, top, width, height);
+    // A label wider than its place in the fixed layout gets a smaller font, never cut.
+    QFont font = label->font();
+    const auto widest = [&font, &text] {
+        int w = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            w = std::max(w, QFontMetrics(font).horizontalAdvance(line));
+        return w;
+    };
+    while (font.pointSizeF() > 5 && widest() > width - 2)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (font != label->font())
+        label->setFont(font);
     return label;
 }
 
@@ -137,6 +149,18 @@ void addSpinPair(QWidget* page, int top, int leftField, QSpinBox*& left, const c
     topLabel->setBuddy(topSpin);
     left->setAccessibleDescription(what);
     topSpin->setAccessibleDescription(what);
+}
+
+// Buttons keep their fixed sizes; a caption wider than its button (the system font may be
+// wider than the one the layout was made for) gets a smaller font instead of being cut.
+void fitCaption(QPushButton* button)
+{
+    QFont font = button->font();
+    const int room = button->width() - 8;
+    while (font.pointSizeF() > 5 && QFontMetrics(font).horizontalAdvance(button->text()) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    if (font != button->font())
+        button->setFont(font);
 }
 
 } // namespace
@@ -213,6 +237,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
             frame.moveTop(area.top());
     }
     move(frame.topLeft());
+
+    for (QPushButton* b : findChildren<QPushButton*>())
+        fitCaption(b);
 
     FormCreate();
     Form2 = new TForm2(this, this);
