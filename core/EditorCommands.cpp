@@ -8,13 +8,15 @@ using namespace grammar;
 
 namespace {
 
-DialogNode* addDialogNode(DialogTree& tree, DialogNode* sibling, std::int32_t image)
+DialogNode* addDialogNode(DialogTree& tree, DialogNode* sibling, DialogNode* intoParent, std::int32_t image)
 {
     // The new dialog takes the next counter value; the renumbering that runs when its first
     // child is created gives it the number of its place in the tree.
     const std::int32_t number = tree.dialogCounter() + 1;
     tree.setDialogCounter(number);
-    DialogNode* dialog = sibling ? tree.addSibling(sibling, dialogText(number)) : tree.addTopLevel(dialogText(number));
+    DialogNode* dialog = sibling      ? tree.addSibling(sibling, dialogText(number))
+                         : intoParent ? tree.addChild(intoParent, dialogText(number))
+                                      : tree.addTopLevel(dialogText(number));
     tree.setImageIndex(dialog, image);
     return dialog;
 }
@@ -40,20 +42,22 @@ bool containsUpper(std::string_view hay, const std::string& upperNeedle)
 
 // ------------------------------------------------------------------ adding dialogs
 
-DialogNode* addSpokenDialog(DialogTree& tree, DialogNode* sibling, const std::string& text, bool player)
+DialogNode* addSpokenDialog(DialogTree& tree, DialogNode* sibling, const std::string& text, bool player,
+                            DialogNode* intoParent)
 {
-    DialogNode* dialog = addDialogNode(tree, sibling, kSpokenImage);
+    DialogNode* dialog = addDialogNode(tree, sibling, intoParent, kSpokenImage);
     tree.addChild(dialog, typeText());
     tree.addChild(dialog, speakerText(player));
     tree.addChild(dialog, spokenText(text));
     return dialog;
 }
 
-DialogNode* addDecisionDialog(DialogTree& tree, DialogNode* sibling, const std::vector<ChoiceRow>& rows)
+DialogNode* addDecisionDialog(DialogTree& tree, DialogNode* sibling, const std::vector<ChoiceRow>& rows,
+                              DialogNode* intoParent)
 {
     if (rows.empty())
         return nullptr;
-    DialogNode* dialog = addDialogNode(tree, sibling, kDecisionImage);
+    DialogNode* dialog = addDialogNode(tree, sibling, intoParent, kDecisionImage);
     for (const ChoiceRow& row : rows) {
         DialogNode* choice = tree.addChild(dialog, choiceText(row.caption));
         tree.addChild(choice, choiceTextNode(row.text));

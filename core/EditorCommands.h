@@ -20,14 +20,17 @@ struct ChoiceRow {
     std::string text;
 };
 
-// addDialog: adds a spoken dialog as the last sibling of sibling, or as the last top-level
-// node when sibling is null. text is the spoken text with its line breaks already joined
-// (grammar::joinLines). Returns the new dialog node.
-DialogNode* addSpokenDialog(DialogTree& tree, DialogNode* sibling, const std::string& text, bool player);
+// addDialog: adds a spoken dialog as the last sibling of sibling, or, when sibling is null,
+// as the last child of intoParent, or as the last top-level node when both are null.
+// text is the spoken text with its line breaks already joined (grammar::joinLines).
+// Returns the new dialog node.
+DialogNode* addSpokenDialog(DialogTree& tree, DialogNode* sibling, const std::string& text, bool player,
+                            DialogNode* intoParent = nullptr);
 
 // addChoice: adds a decision dialog with one choice per row, placed like addSpokenDialog.
 // Returns null and adds nothing when rows is empty.
-DialogNode* addDecisionDialog(DialogTree& tree, DialogNode* sibling, const std::vector<ChoiceRow>& rows);
+DialogNode* addDecisionDialog(DialogTree& tree, DialogNode* sibling, const std::vector<ChoiceRow>& rows,
+                              DialogNode* intoParent = nullptr);
 
 // Add decision needs at least this many nodes in the tree (root, a dialog and its first child).
 constexpr int kMinimumNodesForDecision = 3;

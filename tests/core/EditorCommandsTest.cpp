@@ -137,6 +137,9 @@ TEST_F(TreeFixture, PlacementIntoAChoiceWithoutChildrenAddsAsItsChild)
     const PlacementTarget target = placementTarget(tree, 2);
     EXPECT_EQ(target.sibling, nullptr);
     EXPECT_EQ(target.intoParent, d->firstChild());
+    DialogNode* placed = addSpokenDialog(tree, target.sibling, "in", true, target.intoParent);
+    EXPECT_EQ(placed->parent(), d->firstChild());
+    EXPECT_EQ(placed->text(), "Dialog2");
 }
 
 TEST_F(TreeFixture, AddBeforeDialogNumberMovesTheNewDialog)
