@@ -14,6 +14,8 @@ public:
 
     void setDialogModel(DialogTreeModel* model);
     DialogTreeModel* dialogModel() const { return model_; }
+    // Whether an in-place editor is open.
+    bool isEditing() const { return state() == EditingState; }
 
 signals:
     // A mouse click anywhere in the tree (TreeView1Click).
