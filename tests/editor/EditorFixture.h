@@ -12,6 +12,7 @@
 #include <QtWidgets>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -58,6 +59,27 @@ struct Windows {
                 hit = n;
         });
         return hit;
+    }
+    // The text of the dialog that holds the node with this text, or "<missing>".
+    std::string dialogOf(const std::string& text)
+    {
+        core::DialogNode* n = find(text);
+        return n && n->parent() ? n->parent()->text() : std::string("<missing>");
+    }
+    // Adds through the placement dialog: setup picks the placement, then Add is clicked.
+    void placeWith(bool decision, const std::function<void()>& setup)
+    {
+        const bool atEnd = form->CheckBox3->isChecked();
+        form->CheckBox3->setChecked(false);
+        QTimer::singleShot(0, place.get(), [this, setup] {
+            setup();
+            QTest::mouseClick(place->Button1, Qt::LeftButton);
+        });
+        if (decision)
+            form->SpeedButton11Click();
+        else
+            form->SpeedButton7Click();
+        form->CheckBox3->setChecked(atEnd);
     }
     void select(const std::string& text) { form->selectNode(find(text)); }
     QModelIndex indexOf(const std::string& text) { return form->model()->indexOf(find(text)); }
