@@ -23,16 +23,39 @@ DialogTreeModel::~DialogTreeModel()
         tree_.setObserver(nullptr);
 }
 
+void DialogTreeModel::forgetRows() const
+{
+    children_.clear();
+    lastRows_ = nullptr;
+    lastParent_ = nullptr;
+}
+
+void DialogTreeModel::forgetRowsOf(const DialogNode* parent) const
+{
+    children_.erase(parent);
+    if (lastParent_ == parent) {
+        lastRows_ = nullptr;
+        lastParent_ = nullptr;
+    }
+}
+
 const std::vector<DialogNode*>& DialogTreeModel::childrenOf(const DialogNode* parent) const
 {
+    if (lastRows_ && lastParent_ == parent)
+        return *lastRows_;
     auto it = children_.find(parent);
-    if (it != children_.end())
+    if (it != children_.end()) {
+        lastParent_ = parent;
+        lastRows_ = &it->second;
         return it->second;
+    }
     std::vector<DialogNode*> rows;
     rows.reserve(static_cast<std::size_t>(parent ? parent->childCount() : tree_.topLevelCount()));
     for (DialogNode* c = parent ? parent->firstChild() : tree_.firstTopLevel(); c; c = c->nextSibling())
         rows.push_back(c);
-    return children_.emplace(parent, std::move(rows)).first->second;
+    lastParent_ = parent;
+    lastRows_ = &children_.emplace(parent, std::move(rows)).first->second;
+    return *lastRows_;
 }
 
 DialogNode* DialogTreeModel::node(const QModelIndex& index) const
@@ -156,7 +179,7 @@ void DialogTreeModel::endInsert(DialogNode* node)
             && (insertParent_ ? insertParent_->lastChild() : tree_.lastTopLevel()) == node)
             it->second.push_back(node);
         else
-            children_.erase(it);
+            forgetRows();
     }
     endInsertRows();
 }
@@ -165,18 +188,24 @@ void DialogTreeModel::beginRemove(DialogNode* node)
 {
     const int row = tree_.indexAmongSiblings(node);
     beginRemoveRows(indexOf(node->parent()), row, row);
+    // The parent loses a row; the removed nodes may come back as new ones, so their lists go.
+    forgetRowsOf(node->parent());
+    const DialogNode* end = node->lastDescendant()->nextInTreeOrder();
+    for (const DialogNode* n = node; n != end; n = n->nextInTreeOrder())
+        if (n->hasChildren())
+            forgetRowsOf(n);
 }
 
 void DialogTreeModel::endRemove()
 {
-    // Freed nodes may come back as new ones: forget every cached row list.
-    children_.clear();
     endRemoveRows();
 }
 
 void DialogTreeModel::beginMove(DialogNode* node, DialogNode* newParent, int destRow)
 {
     const int row = tree_.indexAmongSiblings(node);
+    moveOldParent_ = node->parent();
+    moveNewParent_ = newParent;
     moveAnnounced_ = beginMoveRows(indexOf(node->parent()), row, row, indexOf(newParent), destRow);
     if (!moveAnnounced_)
         emit layoutAboutToBeChanged();
@@ -184,7 +213,8 @@ void DialogTreeModel::beginMove(DialogNode* node, DialogNode* newParent, int des
 
 void DialogTreeModel::endMove()
 {
-    children_.clear();
+    forgetRowsOf(moveOldParent_);
+    forgetRowsOf(moveNewParent_);
     if (moveAnnounced_) {
         endMoveRows();
     } else {
@@ -237,7 +267,7 @@ void DialogTreeModel::beginReset()
 
 void DialogTreeModel::endReset()
 {
-    children_.clear();
+    forgetRows();
     endResetModel();
 }
 

@@ -60,6 +60,13 @@ private:
     core::DialogTree& tree_;
     QFont boldFont_;
     mutable std::unordered_map<const core::DialogNode*, std::vector<core::DialogNode*>> children_;
+    // The list looked up last: views walk the rows of one parent in turn.
+    mutable const core::DialogNode* lastParent_ = nullptr;
+    mutable const std::vector<core::DialogNode*>* lastRows_ = nullptr;
+    void forgetRows() const;
+    void forgetRowsOf(const core::DialogNode* parent) const;
+    const core::DialogNode* moveOldParent_ = nullptr;
+    const core::DialogNode* moveNewParent_ = nullptr;
     const core::DialogNode* insertParent_ = nullptr;
     bool moveAnnounced_ = false;
 };
