@@ -76,9 +76,11 @@ TForm1::TForm1(QWidget* parent, const QString& commandLineFile) : QMainWindow(pa
 
 TForm1::~TForm1()
 {
-    // The view goes before the tree it shows.
+    // The view and its model go before the tree they show.
     delete TreeView1;
     TreeView1 = nullptr;
+    delete model_;
+    model_ = nullptr;
     tree_.setObserver(nullptr);
 }
 
