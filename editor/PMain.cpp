@@ -1,11 +1,735 @@
 #include "editor/PMain.h"
 
+#include "core/EditorCommands.h"
+#include "core/NodeGrammar.h"
+#include "core/StrOperants.h"
+#include "editor/DialogTreeModel.h"
+#include "editor/DialogTreeView.h"
+#include "editor/PPlace.h"
+#include "editor/SpinEdit.h"
+#include "ui/ProgramFolder.h"
+#include "ui/Prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
 namespace convoria {
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+using core::DialogNode;
+
+namespace {
+
+// Edits whose side effect moves the tree's selection do not count as the author's selection.
+struct QuietSelection {
+    explicit QuietSelection(int& depth) : depth_(depth) { ++depth_; }
+    ~QuietSelection() { --depth_; }
+    int& depth_;
+};
+
+std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
+QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+QLabel* labelFor(const QString& text, QWidget* buddy, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+const QString kWrongType = QStringLiteral(
+    "The variable seems to have the wrong type!\n\r\n\rexpamles:\n\r Char: a\n\r  Short: 123\n\r Float: 123.001\n\r"
+    " String: This is a test");
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent, const QString& commandLineFile) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Convoria"));
+    model_ = new DialogTreeModel(tree_, this);
+    buildLayout();
+    buildMenu();
+    setMinimumSize(800, 660);
+    setGeometry(241, 185, 920, 660);
+    FormCreate(commandLineFile);
+}
+
+TForm1::~TForm1()
+{
+    // The view and its model go before the tree they show.
+    delete TreeView1;
+    TreeView1 = nullptr;
+    delete model_;
+    model_ = nullptr;
+    tree_.setObserver(nullptr);
+}
+
+QToolButton* TForm1::pictureButton(const QString& name, const QString& hint, const QString& themeIcon, int fallback)
+{
+    auto* b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setIcon(QIcon::fromTheme(themeIcon, style()->standardIcon(static_cast<QStyle::StandardPixmap>(fallback))));
+    b->setIconSize(QSize(20, 20));
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);  // picture buttons never take the focus
+    b->setMinimumSize(28, 28);
+    if (!hint.isEmpty()) {
+        b->setToolTip(hint);
+        b->setAccessibleName(hint);
+    }
+    return b;
+}
+
+void TForm1::buildLayout()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Panel1"));
+    setCentralWidget(central);
+    auto* outer = new QHBoxLayout(central);
+    outer->setContentsMargins(6, 6, 6, 6);
+
+    // Left: the tree, and the update field below it.
+    auto* left = new QVBoxLayout;
+    TreeView1 = new DialogTreeView(central);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setAccessibleName(QStringLiteral("Dialog tree"));
+    TreeView1->setDialogModel(model_);
+    left->addWidget(TreeView1, 1);
+    auto* updateRow = new QHBoxLayout;
+    Edit1 = new QLineEdit(central);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setAccessibleName(QStringLiteral("Text of the selected node"));
+    SpeedButton13 = pictureButton(QStringLiteral("SpeedButton13"), QStringLiteral("Update selected"),
+                                  QStringLiteral("view-refresh"), QStyle::SP_BrowserReload);
+    updateRow->addWidget(Edit1, 1);
+    updateRow->addWidget(SpeedButton13);
+    left->addLayout(updateRow);
+    outer->addLayout(left, 1);
+
+    // Right column.
+    auto* rightWidget = new QWidget(central);
+    rightWidget->setObjectName(QStringLiteral("Panel2"));
+    rightWidget->setFixedWidth(430);
+    auto* right = new QVBoxLayout(rightWidget);
+    right->setContentsMargins(0, 0, 0, 0);
+
+    // " Add dialog "
+    GroupBox1 = new QGroupBox(QStringLiteral(" Add dialog "), rightWidget);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    {
+        auto* g = new QGridLayout(GroupBox1);
+        Memo1 = new QPlainTextEdit(GroupBox1);
+        Memo1->setObjectName(QStringLiteral("Memo1"));
+        Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+        Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Memo1->setTabChangesFocus(true);
+        Memo1->setFixedHeight(72);
+        g->addWidget(labelFor(QStringLiteral("Text"), Memo1, GroupBox1), 0, 0, Qt::AlignTop);
+        g->addWidget(Memo1, 0, 1, 1, 3);
+        RadioButton1 = new QRadioButton(QStringLiteral("Player speaking"), GroupBox1);
+        RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+        RadioButton1->setChecked(true);
+        RadioButton2 = new QRadioButton(QStringLiteral("Entity speaking"), GroupBox1);
+        RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+        SpeedButton7 = pictureButton(QStringLiteral("SpeedButton7"), QStringLiteral("Add dialog"),
+                                     QStringLiteral("list-add"), QStyle::SP_FileDialogNewFolder);
+        g->addWidget(RadioButton1, 1, 1);
+        g->addWidget(RadioButton2, 1, 2);
+        g->addWidget(SpeedButton7, 1, 3, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+        CheckBox3 = new QCheckBox(QStringLiteral("Add always at the end"), GroupBox1);
+        CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+        CheckBox3->setChecked(true);
+        g->addWidget(CheckBox3, 2, 1, 1, 2);
+        g->setColumnStretch(2, 1);
+    }
+    right->addWidget(GroupBox1);
+
+    // "Add decision "
+    GroupBox2 = new QGroupBox(QStringLiteral("Add decision "), rightWidget);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    {
+        auto* g = new QGridLayout(GroupBox2);
+        ListView1 = new QTreeWidget(GroupBox2);
+        ListView1->setObjectName(QStringLiteral("ListView1"));
+        ListView1->setAccessibleName(QStringLiteral("Choices"));
+        ListView1->setColumnCount(2);
+        ListView1->setHeaderLabels({QStringLiteral("Choice"), QStringLiteral("Text")});
+        ListView1->setRootIsDecorated(false);
+        ListView1->setItemsExpandable(false);
+        ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+        ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+        ListView1->setAllColumnsShowFocus(true);
+        ListView1->setColumnWidth(0, 55);
+        ListView1->setColumnWidth(1, 315);
+        ListView1->setFixedHeight(96);
+        g->addWidget(ListView1, 0, 0, 3, 3);
+        SpeedButton8 = pictureButton(QStringLiteral("SpeedButton8"), QStringLiteral("Add choice"),
+                                     QStringLiteral("list-add"), QStyle::SP_FileDialogNewFolder);
+        SpeedButton9 = pictureButton(QStringLiteral("SpeedButton9"), QStringLiteral("Remove choice"),
+                                     QStringLiteral("list-remove"), QStyle::SP_DialogDiscardButton);
+        SpeedButton10 = pictureButton(QStringLiteral("SpeedButton10"), QStringLiteral("Clear choices"),
+                                      QStringLiteral("edit-clear"), QStyle::SP_DialogResetButton);
+        g->addWidget(SpeedButton8, 0, 3);
+        g->addWidget(SpeedButton9, 1, 3);
+        g->addWidget(SpeedButton10, 2, 3);
+        Edit5 = new QLineEdit(GroupBox2);
+        Edit5->setObjectName(QStringLiteral("Edit5"));
+        Edit5->installEventFilter(this);
+        SpeedButton11 = pictureButton(QStringLiteral("SpeedButton11"), QStringLiteral("Add decision"),
+                                      QStringLiteral("insert-object"), QStyle::SP_FileDialogDetailedView);
+        g->addWidget(labelFor(QStringLiteral("Text"), Edit5, GroupBox2), 3, 0);
+        g->addWidget(Edit5, 3, 1, 1, 2);
+        g->addWidget(SpeedButton11, 3, 3);
+        g->setColumnStretch(1, 1);
+    }
+    right->addWidget(GroupBox2);
+
+    // Action pages.
+    PageControl1 = new QTabWidget(rightWidget);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto page = [&](const QString& name, const QString& caption, const QString& groupName, const QString& groupCaption) {
+        auto* sheet = new QWidget(PageControl1);
+        sheet->setObjectName(name);
+        auto* box = new QGroupBox(groupCaption, sheet);
+        box->setObjectName(groupName);
+        auto* l = new QVBoxLayout(sheet);
+        l->setContentsMargins(4, 4, 4, 4);
+        l->addWidget(box);
+        PageControl1->addTab(sheet, caption);
+        return box;
+    };
+    {
+        QGroupBox* box = page(QStringLiteral("TabSheet1"), QStringLiteral("Variable operation"),
+                              QStringLiteral("GroupBox4"), QStringLiteral(" Add variable operation "));
+        auto* g = new QGridLayout(box);
+        ComboBox1 = new QComboBox(box);
+        ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+        ComboBox1->setEditable(true);
+        ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+        ComboBox3 = new QComboBox(box);
+        ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
+        ComboBox3->addItems({QStringLiteral("Short"), QStringLiteral("Float"), QStringLiteral("String")});
+        ComboBox3->setCurrentIndex(0);
+        Edit7 = new QLineEdit(box);
+        Edit7->setObjectName(QStringLiteral("Edit7"));
+        SpeedButton1 = pictureButton(QStringLiteral("SpeedButton1"), QStringLiteral("Add decision"),
+                                     QStringLiteral("list-add"), QStyle::SP_ArrowRight);
+        g->addWidget(labelFor(QStringLiteral("Var name:"), ComboBox1, box), 0, 0);
+        g->addWidget(ComboBox1, 0, 1);
+        g->addWidget(labelFor(QStringLiteral("Var type:"), ComboBox3, box), 1, 0);
+        g->addWidget(ComboBox3, 1, 1);
+        g->addWidget(labelFor(QStringLiteral("New value:"), Edit7, box), 2, 0);
+        g->addWidget(Edit7, 2, 1);
+        g->addWidget(SpeedButton1, 2, 2);
+        g->setColumnStretch(1, 1);
+    }
+    {
+        QGroupBox* box = page(QStringLiteral("TabSheet2"), QStringLiteral("Function call"),
+                              QStringLiteral("GroupBox5"), QStringLiteral(" Add function call "));
+        auto* g = new QGridLayout(box);
+        ComboBox2 = new QComboBox(box);
+        ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+        ComboBox2->setEditable(true);
+        ComboBox2->setInsertPolicy(QComboBox::NoInsert);
+        SpeedButton2 = pictureButton(QStringLiteral("SpeedButton2"), QStringLiteral("Add decision"),
+                                     QStringLiteral("list-add"), QStyle::SP_ArrowRight);
+        g->addWidget(labelFor(QStringLiteral("Function name: "), ComboBox2, box), 0, 0);
+        g->addWidget(ComboBox2, 0, 1);
+        g->addWidget(new QLabel(QStringLiteral("MyFunction, Param1, Param2, ..., Param4"), box), 1, 1);
+        g->addWidget(SpeedButton2, 1, 2);
+        g->setColumnStretch(1, 1);
+        g->setRowStretch(2, 1);
+    }
+    {
+        QGroupBox* box = page(QStringLiteral("TabSheet3"), QStringLiteral("Goto"), QStringLiteral("GroupBox6"),
+                              QStringLiteral(" Add Goto "));
+        auto* g = new QGridLayout(box);
+        SpinEdit1 = new SpinEdit(box);
+        SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+        SpinEdit1->setBounds(1, 9999);
+        SpinEdit1->setValue(1);
+        SpeedButton3 = pictureButton(QStringLiteral("SpeedButton3"), QStringLiteral("Add decision"),
+                                     QStringLiteral("list-add"), QStyle::SP_ArrowRight);
+        g->addWidget(labelFor(QStringLiteral("Go to dialog"), SpinEdit1, box), 0, 0);
+        g->addWidget(SpinEdit1, 0, 1);
+        g->addWidget(SpeedButton3, 0, 2);
+        g->setColumnStretch(1, 1);
+        g->setRowStretch(1, 1);
+    }
+    {
+        QGroupBox* box = page(QStringLiteral("TabSheet4"), QStringLiteral("Delete"), QStringLiteral("GroupBox7"),
+                              QStringLiteral(" Delete dialog / choice "));
+        auto* g = new QGridLayout(box);
+        SpinEdit2 = new SpinEdit(box);
+        SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
+        SpinEdit2->setBounds(1, 9999);
+        SpinEdit2->setValue(1);
+        SpinEdit2->setEnabled(false);
+        SpinEdit3 = new SpinEdit(box);
+        SpinEdit3->setObjectName(QStringLiteral("SpinEdit3"));
+        SpinEdit3->setBounds(1, 9999);
+        SpinEdit3->setValue(1);
+        SpeedButton4 = pictureButton(QStringLiteral("SpeedButton4"), QStringLiteral("Add decision"),
+                                     QStringLiteral("list-add"), QStyle::SP_ArrowRight);
+        g->addWidget(labelFor(QStringLiteral("Delete choice"), SpinEdit2, box), 0, 0);
+        g->addWidget(SpinEdit2, 0, 1);
+        g->addWidget(labelFor(QStringLiteral("from dialog"), SpinEdit3, box), 1, 0);
+        g->addWidget(SpinEdit3, 1, 1);
+        g->addWidget(SpeedButton4, 1, 2);
+        g->setColumnStretch(1, 1);
+        g->setRowStretch(2, 1);
+    }
+    PageControl1->setCurrentIndex(0);
+    right->addWidget(PageControl1);
+    right->addStretch(1);
+
+    // Bottom right: search, delete, generate, exit.
+    GroupBox3 = new QGroupBox(QStringLiteral(" Search "), rightWidget);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    {
+        auto* h = new QHBoxLayout(GroupBox3);
+        Edit3 = new QLineEdit(GroupBox3);
+        Edit3->setObjectName(QStringLiteral("Edit3"));
+        SpeedButton12 = pictureButton(QStringLiteral("SpeedButton12"), QStringLiteral("Search"),
+                                      QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView);
+        h->addWidget(labelFor(QStringLiteral("Text"), Edit3, GroupBox3));
+        h->addWidget(Edit3, 1);
+        h->addWidget(SpeedButton12);
+    }
+    right->addWidget(GroupBox3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    SpeedButton14 = pictureButton(QStringLiteral("SpeedButton14"), QStringLiteral("Delete selected"),
+                                  QStringLiteral("edit-delete"), QStyle::SP_TrashIcon);
+    SpeedButton6 = pictureButton(QStringLiteral("SpeedButton6"), QStringLiteral("Generate Project"),
+                                 QStringLiteral("document-export"), QStyle::SP_DialogSaveButton);
+    SpeedButton5 = pictureButton(QStringLiteral("SpeedButton5"), QString(), QStringLiteral("application-exit"),
+                                 QStyle::SP_DialogCloseButton);
+    SpeedButton5->setAccessibleName(QStringLiteral("Exit"));
+    buttons->addWidget(SpeedButton14);
+    buttons->addWidget(SpeedButton6);
+    buttons->addWidget(SpeedButton5);
+    right->addLayout(buttons);
+    outer->addWidget(rightWidget);
+
+    // Wiring.
+    connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TForm1::TreeView1Changing);
+    connect(TreeView1, &DialogTreeView::treeClicked, this, &TForm1::TreeView1Click);
+    connect(TreeView1, &DialogTreeView::deleteKeyReleased, this, &TForm1::TreeView1KeyUp);
+    connect(TreeView1, &DialogTreeView::nodeDropped, this, &TForm1::TreeView1DragDrop);
+    connect(TreeView1, &QAbstractItemView::doubleClicked, this, &TForm1::TreeView1DblClick);
+    connect(SpeedButton13, &QToolButton::clicked, this, &TForm1::SpeedButton13Click);
+    connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
+    connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);
+    connect(SpeedButton9, &QToolButton::clicked, this, &TForm1::SpeedButton9Click);
+    connect(SpeedButton10, &QToolButton::clicked, this, &TForm1::SpeedButton10Click);
+    connect(SpeedButton11, &QToolButton::clicked, this, &TForm1::SpeedButton11Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
+    connect(SpinEdit3, &QSpinBox::valueChanged, this, &TForm1::SpinEdit3Change);
+    connect(SpeedButton12, &QToolButton::clicked, this, &TForm1::SpeedButton12Click);
+    connect(Edit3, &QLineEdit::returnPressed, this, &TForm1::Edit3KeyPress);
+    connect(Edit3, &QLineEdit::textChanged, this, &TForm1::Edit3Change);
+    connect(SpeedButton14, &QToolButton::clicked, this, &TForm1::SpeedButton14Click);
+    connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
+    connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
+}
+
+void TForm1::buildMenu()
+{
+    auto action = [this](QMenu* menu, const QString& name, const QString& caption, const QKeySequence& keys,
+                         void (TForm1::*handler)()) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        if (!keys.isEmpty())
+            a->setShortcut(keys);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    New1 = action(file, QStringLiteral("New1"), QStringLiteral("&New..."), QKeySequence(Qt::CTRL | Qt::Key_N), &TForm1::New1Click);
+    file->addSeparator();
+    Open1 = action(file, QStringLiteral("Open1"), QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), &TForm1::Open1Click);
+    OpenRecent1 = file->addMenu(QStringLiteral("Open &Recent"));
+    OpenRecent1->setObjectName(QStringLiteral("OpenRecent1"));
+    N4 = action(OpenRecent1, QStringLiteral("N4"), QStringLiteral("empty"), {}, &TForm1::N4Click);
+    empty1 = action(OpenRecent1, QStringLiteral("empty1"), QStringLiteral("empty"), {}, &TForm1::empty1Click);
+    empty2 = action(OpenRecent1, QStringLiteral("empty2"), QStringLiteral("empty"), {}, &TForm1::empty2Click);
+    empty3 = action(OpenRecent1, QStringLiteral("empty3"), QStringLiteral("empty"), {}, &TForm1::empty3Click);
+    empty4 = action(OpenRecent1, QStringLiteral("empty4"), QStringLiteral("empty"), {}, &TForm1::empty4Click);
+    file->addSeparator();
+    Save1 = action(file, QStringLiteral("Save1"), QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::Save1Click);
+    SaveAs1 = action(file, QStringLiteral("SaveAs1"), QStringLiteral("Save &As..."), {}, &TForm1::SaveAs1Click);
+    file->addSeparator();
+    Exit1 = action(file, QStringLiteral("Exit1"), QStringLiteral("&Close"), {}, &TForm1::Exit1Click);
+
+    QMenu* options = menuBar()->addMenu(QStringLiteral("O&ptions"));
+    options->setObjectName(QStringLiteral("Options2"));
+    Edit4 = action(options, QStringLiteral("Edit4"), QStringLiteral("Change config file..."),
+                   QKeySequence(Qt::CTRL | Qt::Key_E), &TForm1::Edit4Click);
+    options->addSeparator();
+    Options1 = action(options, QStringLiteral("Options1"), QStringLiteral("Program Options..."),
+                      QKeySequence(Qt::CTRL | Qt::Key_P), &TForm1::Options1Click);
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    Open4 = action(tools, QStringLiteral("Open4"), QStringLiteral("&Font generator"), QKeySequence(Qt::CTRL | Qt::Key_F),
+                   &TForm1::Open4Click);
+
+    About1 = menuBar()->addAction(QStringLiteral("&About"));
+    About1->setObjectName(QStringLiteral("About1"));
+    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+}
+
+void TForm1::FormCreate(const QString& commandLineFile)
+{
+    tree_.setDialogCounter(0);
+    documentPath_.clear();
+    searchPosition_ = -1;
+    DialogNode* root = tree_.addTopLevel(core::grammar::rootText());
+    tree_.SetNodeBoldState(root, true);
+    tree_.setImageIndex(root, core::grammar::kRootImage);
+    changed_ = false;
+    // Selecting a node expands it; every node is expanded anyway and none can collapse.
+    ReadRecent();
+    configFolder_ = QDir::toNativeSeparators(ui::programPath(QStringLiteral("Configs"))) + QDir::separator();
+    if (!commandLineFile.isEmpty() && QFileInfo(commandLineFile).isFile())
+        openDocument(commandLineFile, true);
+}
+
+core::TreeDisplaySize TForm1::treeDisplaySize() const
+{
+    core::TreeDisplaySize size;
+    size.width = TreeView1->width();
+    size.height = TreeView1->height();
+    return size;
+}
+
+// ------------------------------------------------------------------ the tree view
+
+DialogNode* TForm1::selectedNode() const { return model_->node(TreeView1->currentIndex()); }
+
+void TForm1::selectNode(const DialogNode* node)
+{
+    TreeView1->setCurrentIndex(model_->indexOf(node));
+}
+
+void TForm1::expandAllNodes() { TreeView1->expandAll(); }
+
+void TForm1::TreeView1Changing()
+{
+    if (quietSelection_ > 0)
+        return;
+    searchPosition_ = -1;
+    changed_ = true;
+}
+
+void TForm1::TreeView1Click()
+{
+    const DialogNode* node = selectedNode();
+    if (!node)
+        return;
+    const bool updatable = core::grammar::isUpdatableByClick(node->text());
+    Edit1->setEnabled(updatable);
+    SpeedButton13->setEnabled(updatable);
+    if (updatable)
+        Edit1->setText(qt(node->text()));
+}
+
+void TForm1::TreeView1KeyUp() { deleteSelected(); }
+
+void TForm1::TreeView1DragDrop(const QModelIndex& target)
+{
+    QuietSelection quiet(quietSelection_);
+    if (core::dropDialog(tree_, selectedNode(), model_->node(target)))
+        changed_ = true;
+}
+
+// ------------------------------------------------------------------ adding dialogs and decisions
+
+DialogNode* TForm1::addDialog(DialogNode* sibling, DialogNode* intoParent)
+{
+    // A line break typed in the box counts as a carriage-return line-feed pair.
+    QString typed = Memo1->toPlainText();
+    typed.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    typed.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    const std::string text = core::grammar::joinLines(utf8(typed));
+    Memo1->setPlainText(qt(text));
+    return core::addSpokenDialog(tree_, sibling, text, RadioButton1->isChecked(), intoParent);
+}
+
+DialogNode* TForm1::addChoice(DialogNode* sibling, DialogNode* intoParent)
+{
+    if (ListView1->topLevelItemCount() == 0) {
+        ui::prompts().message(this, QStringLiteral("Please create a choice first!"));
+        return nullptr;
+    }
+    std::vector<core::ChoiceRow> rows;
+    rows.reserve(static_cast<std::size_t>(ListView1->topLevelItemCount()));
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        rows.push_back({utf8(item->text(0)), utf8(item->text(1))});
+    }
+    return core::addDecisionDialog(tree_, sibling, rows, intoParent);
+}
+
+void TForm1::preparePlacement()
+{
+    if (!placement_)
+        return;
+    placement_->refreshchoices();
+    placement_->SpinEdit1->setBounds(0, tree_.dialogCounter());
+}
+
+void TForm1::SpeedButton7Click()
+{
+    addMode_ = QStringLiteral("dialog");
+    preparePlacement();
+    if (CheckBox3->isChecked())
+        addDialog(nullptr);
+    else if (placement_)
+        placement_->showModal();
+}
+
+void TForm1::SpeedButton11Click()
+{
+    if (tree_.count() < core::kMinimumNodesForDecision) {
+        ui::prompts().message(this, QStringLiteral("First Item must be a dialog!"));
+        return;
+    }
+    addMode_ = QStringLiteral("choice");
+    preparePlacement();
+    if (CheckBox3->isChecked())
+        addChoice(nullptr);
+    else if (placement_)
+        placement_->showModal();
+}
+
+void TForm1::SpeedButton8Click()
+{
+    auto* item = new QTreeWidgetItem(ListView1);
+    item->setText(0, QString::number(ListView1->topLevelItemCount()));
+    item->setText(1, Edit5->text());
+}
+
+void TForm1::Edit5KeyUp()
+{
+    SpeedButton8Click();
+    Edit5->selectAll();
+}
+
+void TForm1::SpeedButton9Click()
+{
+    if (!ui::prompts().confirm(this, QStringLiteral("Delete selected choice?")))
+        return;
+    const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
+    if (!selected.isEmpty())
+        delete selected.first();
+}
+
+void TForm1::SpeedButton10Click() { ListView1->clear(); }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Edit5 && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) {
+            Edit5KeyUp();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------ actions
+
+namespace {
+// The common checks of the four action commands; true when the selected node takes actions.
+bool actionTargetOk(QWidget* parent, const DialogNode* selected, const QString& decisionMessage)
+{
+    switch (core::checkActionTarget(selected)) {
+    case core::ActionTarget::NoDialog:
+        ui::prompts().message(parent, QStringLiteral("Please select a bold dialog node first!"));
+        return false;
+    case core::ActionTarget::Decision:
+        ui::prompts().message(parent, decisionMessage);
+        return false;
+    case core::ActionTarget::Dialog:
+        break;
+    }
+    return true;
+}
+
+const QString kFunctionOnChoice = QStringLiteral("You can only add a function to a Dialog! Not to a choice!");
+} // namespace
+
+void TForm1::SpeedButton1Click()
+{
+    DialogNode* dialog = selectedNode();
+    if (!actionTargetOk(this, dialog,
+                        QStringLiteral("You can only add a variable operation to a Dialog! Not to a choice!")))
+        return;
+    const QString name = ComboBox1->currentText();
+    const QString type = ComboBox3->currentText();
+    const QString value = Edit7->text();
+    if (!core::valuefitstype(utf8(value), utf8(type))) {
+        ui::prompts().message(this, kWrongType);
+        return;
+    }
+    tree_.addChild(dialog, core::grammar::variableText(utf8(type), utf8(name), utf8(value)));
+    ComboBox1->addItem(name);
+    ComboBox1->setEditText(name);
+}
+
+void TForm1::SpeedButton2Click()
+{
+    DialogNode* dialog = selectedNode();
+    if (!actionTargetOk(this, dialog, kFunctionOnChoice))
+        return;
+    const QString call = ComboBox2->currentText();
+    tree_.addChild(dialog, core::grammar::callText(utf8(call)));
+    ComboBox2->addItem(call);
+    ComboBox2->setEditText(call);
+}
+
+void TForm1::SpeedButton3Click()
+{
+    DialogNode* dialog = selectedNode();
+    if (!actionTargetOk(this, dialog, kFunctionOnChoice))
+        return;
+    if (core::gotoAlreadyPresent(dialog)) {
+        ui::prompts().message(this, QStringLiteral("There is already a goto defined in this dialog!"));
+        return;
+    }
+    tree_.addChild(dialog, core::grammar::gotoText(SpinEdit1->value()));
+}
+
+void TForm1::SpeedButton4Click()
+{
+    DialogNode* dialog = selectedNode();
+    if (!actionTargetOk(this, dialog, kFunctionOnChoice))
+        return;
+    const int number = SpinEdit3->value();
+    const DialogNode* target = core::deleteActionTarget(tree_, number);
+    if (!target)
+        return;
+    tree_.addChild(dialog, core::deleteActionText(target, SpinEdit2->value(), number));
+}
+
+void TForm1::SpinEdit3Change()
+{
+    if (const std::optional<bool> enabled = core::choiceFieldEnabled(tree_, SpinEdit3->value()))
+        SpinEdit2->setEnabled(*enabled);
+}
+
+// ------------------------------------------------------------------ update and delete
+
+void TForm1::SpeedButton13Click()
+{
+    switch (core::updateNode(tree_, selectedNode(), utf8(Edit1->text()))) {
+    case core::UpdateResult::Updated:
+        break;
+    case core::UpdateResult::NothingSelected:
+        ui::prompts().message(this, QStringLiteral("Select an element you want to update!"));
+        break;
+    case core::UpdateResult::Protected:
+        ui::prompts().message(this, QStringLiteral("Changing root or dialog items is not allowed"));
+        break;
+    case core::UpdateResult::EmptyField:
+        ui::prompts().message(this, QStringLiteral("Field is empty!"));
+        break;
+    case core::UpdateResult::RootText:
+        ui::prompts().message(this, QStringLiteral("Root element cannot be changed!"));
+        break;
+    }
+}
+
+void TForm1::SpeedButton14Click() { deleteSelected(); }
+
+void TForm1::deleteSelected()
+{
+    const core::DeletePlan plan = core::planDelete(selectedNode());
+    const QString rootRefused = QStringLiteral("Root can not be deleted!");
+    bool go = false;
+    switch (plan.step) {
+    case core::DeleteStep::Nothing:
+        return;
+    case core::DeleteStep::RootRefused:
+        ui::prompts().message(this, rootRefused);
+        return;
+    case core::DeleteStep::AskDialog:
+        go = ui::prompts().confirm(this, QStringLiteral("Do you really want to delete this dialog?"));
+        break;
+    case core::DeleteStep::AtOnce:
+        go = true;
+        break;
+    case core::DeleteStep::AskChoice:
+        go = ui::prompts().confirm(this, QStringLiteral("You will delete an entire choice\n\rContinue?"));
+        break;
+    case core::DeleteStep::AskEnclosing:
+        go = ui::prompts().confirm(this, QStringLiteral("The dialog you need to delete is ") + qt(plan.target->text())
+                                             + QStringLiteral("\r\nDo you want to delete it?"));
+        break;
+    }
+    if (!go)
+        return;
+    QuietSelection quiet(quietSelection_);
+    if (!core::carryOutDelete(tree_, plan))
+        ui::prompts().message(this, rootRefused);
+}
+
+// ------------------------------------------------------------------ search
+
+void TForm1::searchStep()
+{
+    const core::SearchOutcome out = core::searchStep(tree_, utf8(Edit3->text()), searchPosition_);
+    if (out.found >= 0) {
+        selectNode(tree_.nodeAt(out.found));  // the selection event resets the position first
+        TreeView1->setFocus();
+        searchPosition_ = out.position;
+        return;
+    }
+    searchPosition_ = out.position;
+    if (out.reachedEnd)
+        ui::prompts().message(this, QStringLiteral("Reached end of file!"));
+}
+
+void TForm1::SpeedButton12Click() { searchStep(); }
+void TForm1::Edit3KeyPress() { searchStep(); }
+void TForm1::Edit3Change() { searchPosition_ = -1; }
+
+// ------------------------------------------------------------------ closing
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (FormClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace convoria

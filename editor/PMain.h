@@ -1,13 +1,206 @@
 #pragma once
+// The main window of Convoria: the conversation tree and every command that edits it,
+// the document menu and the project button.
+#include "core/DialogFile.h"
+#include "core/DialogTree.h"
+
 #include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QGroupBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
 
 namespace convoria {
 
-// The main window of Convoria.
+class DialogTreeModel;
+class DialogTreeView;
+class SpinEdit;
+class TForm2;
+
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // Creates the window hidden (FormCreate). commandLineFile is the program's first
+    // argument: when it names an existing file, the file is opened.
+    explicit TForm1(QWidget* parent = nullptr, const QString& commandLineFile = {});
+    ~TForm1() override;
+
+    // --- document state ---
+    core::DialogTree& tree() { return tree_; }
+    const core::DialogTree& tree() const { return tree_; }
+    DialogTreeModel* model() const { return model_; }
+    DialogTreeView* treeView() const { return TreeView1; }
+    bool changed() const { return changed_; }
+    void setChanged(bool on) { changed_ = on; }
+    const QString& documentPath() const { return documentPath_; }
+    std::int32_t searchPosition() const { return searchPosition_; }
+    // "dialog" or "choice": what the placement dialog adds.
+    const QString& addMode() const { return addMode_; }
+    // The size of the tree display, written into saved conversations.
+    core::TreeDisplaySize treeDisplaySize() const;
+
+    // --- windows created after this one ---
+    void setPlacementDialog(TForm2* dialog) { placement_ = dialog; }
+    TForm2* placementDialog() const { return placement_; }
+    QDialog* fontWindow = nullptr;
+    QDialog* aboutWindow = nullptr;
+    QDialog* optionsWindow = nullptr;
+
+    // --- the tree ---
+    core::DialogNode* selectedNode() const;
+    // Selects a node as the tree's own selection would (the selection event runs).
+    void selectNode(const core::DialogNode* node);
+    // Expands every node of the tree.
+    void expandAllNodes();
+
+    // addDialog / addChoice: add a spoken dialog / a decision built from the window's
+    // inputs, as the last sibling of sibling, else as the last child of intoParent, else as
+    // the last top-level node. Return the new dialog, or null when nothing was added.
+    core::DialogNode* addDialog(core::DialogNode* sibling, core::DialogNode* intoParent = nullptr);
+    core::DialogNode* addChoice(core::DialogNode* sibling, core::DialogNode* intoParent = nullptr);
+
+    // --- document (bodies in PMainDocument.cpp) ---
+    // The open sequence: load path, caption, document path, expand, placement list,
+    // changed flag cleared. addToRecent: also add the path to the recent list.
+    // Returns false when the load failed (the error box has been shown).
+    bool openDocument(const QString& path, bool addToRecent);
+    // "Convoria" without a file, otherwise "Convoria [path]".
+    void updateCaption();
+    // The recent-file list of the File menu.
+    void ReadRecent();
+    void addToRecentMenu(const QString& path);
+    // The folder the configuration-file dialog starts in.
+    const QString& configFolder() const { return configFolder_; }
+
+public slots:
+    // Editing (PMain.cpp).
+    void TreeView1Changing();
+    void TreeView1Click();
+    void TreeView1KeyUp();
+    void TreeView1DragDrop(const QModelIndex& target);
+    void SpeedButton7Click();   // Add dialog
+    void SpeedButton11Click();  // Add decision
+    void SpeedButton8Click();   // Add choice
+    void Edit5KeyUp();          // Enter released in the choice text
+    void SpeedButton9Click();   // Remove choice
+    void SpeedButton10Click();  // Clear choices
+    void SpeedButton1Click();   // Add variable operation
+    void SpeedButton2Click();   // Add function call
+    void SpeedButton3Click();   // Add goto
+    void SpeedButton4Click();   // Add delete
+    void SpinEdit3Change();
+    void SpeedButton13Click();  // Update selected
+    void SpeedButton14Click();  // Delete selected
+    void SpeedButton12Click();  // Search
+    void Edit3KeyPress();       // Enter typed in the search text
+    void Edit3Change();
+
+    // Documents, options, tools (PMainDocument.cpp).
+    void New1Click();
+    void Open1Click();
+    void Save1Click();
+    void SaveAs1Click();
+    void Exit1Click();
+    void SpeedButton5Click();   // exit button
+    void SpeedButton6Click();   // Generate Project
+    void Edit4Click();          // Change config file
+    void TreeView1DblClick();
+    void N4Click();
+    void empty1Click();
+    void empty2Click();
+    void empty3Click();
+    void empty4Click();
+    void Options1Click();       // Program Options
+    void Open4Click();          // Font generator
+    void About1Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void buildMenu();
+    void FormCreate(const QString& commandLineFile);
+    // FormClose: whether the window may close.
+    bool FormClose();
+    void preparePlacement();
+    void deleteSelected();
+    void searchStep();
+    QToolButton* pictureButton(const QString& name, const QString& hint, const QString& themeIcon, int fallback);
+
+    core::DialogTree tree_;
+    DialogTreeModel* model_ = nullptr;
+    TForm2* placement_ = nullptr;
+    bool changed_ = false;
+    QString documentPath_;
+    QString addMode_;
+    QString configFolder_;
+    std::int32_t searchPosition_ = -1;
+    int quietSelection_ = 0;  // >0 while the selection changes as a side effect of an edit
+
+public:
+    // Controls, named as in the layout.
+    DialogTreeView* TreeView1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QToolButton* SpeedButton13 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QToolButton* SpeedButton7 = nullptr;
+    QCheckBox* CheckBox3 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QTreeWidget* ListView1 = nullptr;
+    QToolButton* SpeedButton8 = nullptr;
+    QToolButton* SpeedButton9 = nullptr;
+    QToolButton* SpeedButton10 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QToolButton* SpeedButton11 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QComboBox* ComboBox3 = nullptr;
+    QLineEdit* Edit7 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    SpinEdit* SpinEdit1 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    SpinEdit* SpinEdit2 = nullptr;
+    SpinEdit* SpinEdit3 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QToolButton* SpeedButton12 = nullptr;
+    QToolButton* SpeedButton14 = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+
+    QAction* New1 = nullptr;
+    QAction* Open1 = nullptr;
+    QMenu* OpenRecent1 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* empty1 = nullptr;
+    QAction* empty2 = nullptr;
+    QAction* empty3 = nullptr;
+    QAction* empty4 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* Edit4 = nullptr;
+    QAction* Options1 = nullptr;
+    QAction* Open4 = nullptr;
+    QAction* About1 = nullptr;
 };
 
 } // namespace convoria

@@ -1,0 +1,214 @@
+// The main window with a 100,000-node conversation (offscreen): loading it, and the time of
+// single editing commands on it, each including the view's relayout that follows.
+#include "core/DialogFile.h"
+#include "core/EditorCommands.h"
+#include "editor/DialogTreeModel.h"
+#include "editor/DialogTreeView.h"
+#include "editor/PMain.h"
+#include "editor/PPlace.h"
+#include "editor/SpinEdit.h"
+#include "ui/ScriptedPrompts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// Root, then blocks of a spoken dialog and a decision of two choices, each holding a spoken
+// dialog: 4 + 13 nodes per block.
+std::string makeConversation(const QString& folder, int nodes)
+{
+    // Built in tree order, so every creation stands at the end and costs O(1).
+    core::DialogTree tree;
+    tree.addTopLevel("Root");
+    auto spoken = [&](core::DialogNode* parent, const std::string& text) {
+        core::DialogNode* d = parent ? tree.addChild(parent, "Dialog") : tree.addTopLevel("Dialog");
+        tree.addChild(d, "Type = Text");
+        tree.addChild(d, "Speaker = Player");
+        tree.addChild(d, "Text = " + text);
+    };
+    int i = 0;
+    while (tree.count() < nodes) {
+        spoken(nullptr, "Line " + std::to_string(i++));
+        core::DialogNode* d = tree.addTopLevel("Dialog");
+        for (const char* c : {"1", "2"}) {
+            core::DialogNode* choice = tree.addChild(d, std::string("Choice = ") + c);
+            tree.addChild(choice, "Text = answer");
+            spoken(choice, "Inner");
+        }
+    }
+    spoken(nullptr, "needle at the end");
+    const std::string path = (folder + QStringLiteral("/big.dlg")).toStdString();
+    core::save(tree, path);
+    return path;
+}
+
+struct Setup {
+    QTemporaryDir dir;
+    std::string path;
+    ui::ScriptedPrompts prompts;
+    std::unique_ptr<convoria::TForm1> form;
+    std::unique_ptr<convoria::TForm2> place;
+
+    Setup()
+    {
+        path = makeConversation(dir.path(), 100000);
+        form = std::make_unique<convoria::TForm1>();
+        place = std::make_unique<convoria::TForm2>(form.get());
+        form->setPlacementDialog(place.get());
+        form->show();
+        QApplication::processEvents();
+        form->openDocument(QString::fromStdString(path), false);
+        QApplication::processEvents();
+    }
+};
+
+Setup& setup()
+{
+    static Setup s;
+    return s;
+}
+
+void settle() { QApplication::processEvents(); }
+
+void BM_CoreLoad(benchmark::State& state)
+{
+    const std::string& path = setup().path;
+    for (auto _ : state) {
+        core::DialogTree tree;
+        core::load(tree, path);
+        benchmark::DoNotOptimize(tree.count());
+    }
+    core::DialogTree tree;
+    core::load(tree, path);
+    state.counters["nodes"] = tree.count();
+}
+
+void BM_WindowLoad(benchmark::State& state)
+{
+    Setup& s = setup();
+    for (auto _ : state) {
+        s.form->openDocument(QString::fromStdString(s.path), false);
+        settle();
+    }
+    state.counters["nodes"] = s.form->tree().count();
+}
+
+void BM_AddDialogAtEnd(benchmark::State& state)
+{
+    Setup& s = setup();
+    s.form->CheckBox3->setChecked(true);
+    s.form->Memo1->setPlainText(QStringLiteral("added"));
+    for (auto _ : state) {
+        s.form->SpeedButton7Click();
+        settle();
+    }
+    state.counters["nodes"] = s.form->tree().count();
+}
+
+void BM_PlaceIntoChoice(benchmark::State& state)
+{
+    Setup& s = setup();
+    s.form->Memo1->setPlainText(QStringLiteral("placed"));
+    s.place->RadioButton2->setChecked(true);
+    for (auto _ : state) {
+        // What Add dialog does before the window is shown, then Add on a choice near the top.
+        s.form->SpeedButton7Click();  // sets the mode, refreshes the list (and adds at the end)
+        s.place->refreshchoices();
+        s.place->ListView1->selectRow(3);
+        s.place->Button1Click();
+        settle();
+    }
+    state.counters["nodes"] = s.form->tree().count();
+}
+
+void BM_PlaceBeforeDialog1(benchmark::State& state)
+{
+    Setup& s = setup();
+    s.place->RadioButton3->setChecked(true);
+    for (auto _ : state) {
+        s.place->refreshchoices();
+        s.place->SpinEdit1->setValue(1);
+        s.place->Button1Click();
+        settle();
+    }
+    state.counters["nodes"] = s.form->tree().count();
+}
+
+void BM_DeleteDialogNearTop(benchmark::State& state)
+{
+    Setup& s = setup();
+    for (auto _ : state) {
+        s.prompts.confirmAnswers = {true};
+        s.form->selectNode(s.form->tree().nodeAt(2));  // the type node of Dialog1
+        s.form->SpeedButton14Click();
+        settle();
+    }
+    state.counters["nodes"] = s.form->tree().count();
+}
+
+void BM_DragDialogToTop(benchmark::State& state)
+{
+    Setup& s = setup();
+    for (auto _ : state) {
+        core::DialogNode* last = s.form->tree().lastTopLevel();
+        s.form->selectNode(last);
+        s.form->TreeView1DragDrop(s.form->model()->indexOf(s.form->tree().nodeAt(1)));
+        settle();
+    }
+}
+
+void BM_SearchWholeTree(benchmark::State& state)
+{
+    Setup& s = setup();
+    for (auto _ : state) {
+        s.form->Edit3->clear();
+        s.form->Edit3->setText(QStringLiteral("NEEDLE"));  // the position goes back to the top
+        s.form->SpeedButton12Click();
+        settle();
+    }
+    state.counters["found at"] = s.form->searchPosition() - 1;
+}
+
+void BM_ClickRule(benchmark::State& state)
+{
+    Setup& s = setup();
+    int i = 0;
+    for (auto _ : state) {
+        s.form->selectNode(s.form->tree().nodeAt(50000 + (i++ % 100)));
+        s.form->TreeView1Click();
+        settle();
+    }
+}
+
+BENCHMARK(BM_CoreLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AddDialogAtEnd)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PlaceIntoChoice)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PlaceBeforeDialog1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DeleteDialogNearTop)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DragDialogToTop)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SearchWholeTree)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ClickRule)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

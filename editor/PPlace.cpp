@@ -1,0 +1,174 @@
+#include "editor/PPlace.h"
+
+#include "editor/PMain.h"
+#include "editor/SpinEdit.h"
+#include "ui/Prompts.h"
+
+#include <QAbstractTableModel>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+namespace convoria {
+
+// The placement list: one row per choice node, columns "Choice", "Item" and "Text".
+class PlacementListModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRows(std::vector<core::PlacementRow> rows)
+    {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+    const std::vector<core::PlacementRow>& rows() const { return rows_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+            return {};
+        const core::PlacementRow& row = rows_[static_cast<std::size_t>(index.row())];
+        switch (index.column()) {
+        case 0:
+            return QString::fromStdString(row.choice);
+        case 1:
+            return QString::number(row.item);
+        default:
+            return QString::fromStdString(row.text);
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return {};
+        static const char* const names[] = {"Choice", "Item", "Text"};
+        return section >= 0 && section < 3 ? QString::fromLatin1(names[section]) : QVariant();
+    }
+
+private:
+    std::vector<core::PlacementRow> rows_;
+};
+
+TForm2::TForm2(TForm1* mainWindow, QWidget* parent)
+    : QDialog(parent ? parent : mainWindow,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                  | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+    , main_(mainWindow)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Place dialog / decision"));
+    setModal(true);
+
+    RadioButton1 = new QRadioButton(QStringLiteral("Add new item at the end"), this);
+    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = new QRadioButton(QStringLiteral("Add item into choice"), this);
+    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    list_ = new PlacementListModel(this);
+    ListView1 = new QTableView(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setAccessibleName(QStringLiteral("Choices"));
+    ListView1->setModel(list_);
+    ListView1->setShowGrid(true);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->verticalHeader()->hide();
+    ListView1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    ListView1->horizontalHeader()->setHighlightSections(false);
+    ListView1->setColumnWidth(0, 45);
+    ListView1->setColumnWidth(1, 40);
+    ListView1->setColumnWidth(2, 128);
+    RadioButton3 = new QRadioButton(QStringLiteral("Add before dialog number"), this);
+    RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
+    SpinEdit1 = new SpinEdit(this);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setAccessibleName(RadioButton3->text());
+    SpinEdit1->setBounds(0, 0);
+    SpinEdit1->setValue(0);
+    Button1 = new QPushButton(QStringLiteral("Add"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button2 = new QPushButton(QStringLiteral("Cancel"), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+
+    auto* g = new QGridLayout(this);
+    g->addWidget(RadioButton1, 0, 0, 1, 2);
+    g->addWidget(RadioButton2, 1, 0, 1, 2);
+    g->addWidget(ListView1, 2, 0, 1, 2);
+    g->addWidget(RadioButton3, 3, 0);
+    g->addWidget(SpinEdit1, 3, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Button1);
+    buttons->addWidget(Button2);
+    g->addLayout(buttons, 4, 0, 1, 2);
+    g->setRowStretch(2, 1);
+    setFixedSize(qMax(246, sizeHint().width()), qMax(246, sizeHint().height()));
+
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    refreshchoices();
+}
+
+TForm2::~TForm2() = default;
+
+const std::vector<core::PlacementRow>& TForm2::rows() const { return list_->rows(); }
+
+void TForm2::refreshchoices() { list_->setRows(core::placementRows(main_->tree())); }
+
+int TForm2::showModal()
+{
+    refreshchoices();
+    return exec();
+}
+
+void TForm2::Button1Click()
+{
+    const bool dialog = main_->addMode() == QLatin1String("dialog");
+    auto add = [&](core::DialogNode* sibling, core::DialogNode* intoParent) {
+        return dialog ? main_->addDialog(sibling, intoParent) : main_->addChoice(sibling, intoParent);
+    };
+    core::DialogTree& tree = main_->tree();
+
+    if (RadioButton1->isChecked()) {
+        add(nullptr, nullptr);
+        accept();
+        return;
+    }
+    if (RadioButton2->isChecked()) {
+        const QModelIndexList selected = ListView1->selectionModel()->selectedRows();
+        if (selected.isEmpty()) {
+            ui::prompts().message(this, QStringLiteral("Please select a choice first!"));
+            return;
+        }
+        const int item = list_->rows()[static_cast<std::size_t>(selected.first().row())].item;
+        const core::PlacementTarget target = core::placementTarget(tree, item);
+        add(target.sibling, target.intoParent);
+        tree.refreshlist();
+        accept();
+        return;
+    }
+    if (RadioButton3->isChecked()) {
+        const int n = SpinEdit1->value();
+        if (core::dlgnumber(tree, n) == -1) {
+            ui::prompts().message(this, QStringLiteral("Dialog %1 does not exist!").arg(n));
+            return;
+        }
+        if (add(nullptr, nullptr))
+            core::moveLastBeforeDialog(tree, n);
+        tree.refreshlist();
+        accept();
+    }
+}
+
+void TForm2::Button2Click() { reject(); }
+
+} // namespace convoria

@@ -1,0 +1,534 @@
+// The main window: layout, start-up, tree view behaviour, click rule, changed flag.
+#include "EditorFixture.h"
+
+#include "core/DialogFile.h"
+#include "core/NodeGrammar.h"
+#include "editor/SpinEdit.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace editortest;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void controlsCaptionsHintsAndInitialState();
+    void labelsNameTheirFields();
+    void menuEntriesShortcutsAndSeparators();
+    void layoutKeepsCornersWhenTheWindowGrows();
+    void startUpLoadsTheCommandLineFile();
+    void startUpIgnoresAMissingFile();
+    void startUpReportsAnUnreadableFile();
+    void clickRuleFollowsRealClicks();
+    void changedFlagRules();
+    void nodesStayExpanded();
+    void inPlaceEditingByClickingTheSelectedNode();
+    void deleteKeyInTheTreeAndInTheEditor();
+    void dragAndDropMovesDialogs();
+};
+
+void MainWindowTest::controlsCaptionsHintsAndInitialState()
+{
+    Windows w;
+    convoria::TForm1& f = *w.form;
+    QCOMPARE(f.windowTitle(), QStringLiteral("Convoria"));
+    QCOMPARE(f.minimumSize(), QSize(800, 660));
+    QCOMPARE(f.geometry().size(), QSize(920, 660));
+
+    const struct {
+        const char* name;
+        const char* hint;
+    } buttons[] = {
+        {"SpeedButton13", "Update selected"}, {"SpeedButton7", "Add dialog"},     {"SpeedButton8", "Add choice"},
+        {"SpeedButton9", "Remove choice"},    {"SpeedButton10", "Clear choices"}, {"SpeedButton11", "Add decision"},
+        {"SpeedButton1", "Add decision"},     {"SpeedButton2", "Add decision"},   {"SpeedButton3", "Add decision"},
+        {"SpeedButton4", "Add decision"},     {"SpeedButton12", "Search"},        {"SpeedButton14", "Delete selected"},
+        {"SpeedButton6", "Generate Project"},
+    };
+    for (const auto& b : buttons) {
+        auto* button = f.findChild<QToolButton*>(QString::fromLatin1(b.name));
+        QVERIFY2(button, b.name);
+        QCOMPARE(button->toolTip(), QString::fromLatin1(b.hint));
+        QCOMPARE(button->accessibleName(), QString::fromLatin1(b.hint));
+        QVERIFY2(!button->icon().isNull(), b.name);
+        QVERIFY(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
+    }
+    auto* exitButton = f.findChild<QToolButton*>(QStringLiteral("SpeedButton5"));
+    QVERIFY(exitButton && exitButton->toolTip().isEmpty() && !exitButton->icon().isNull());
+
+    QCOMPARE(f.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->title(), QStringLiteral(" Add dialog "));
+    QCOMPARE(f.findChild<QGroupBox*>(QStringLiteral("GroupBox2"))->title(), QStringLiteral("Add decision "));
+    QCOMPARE(f.findChild<QGroupBox*>(QStringLiteral("GroupBox3"))->title(), QStringLiteral(" Search "));
+    auto* radio1 = f.findChild<QRadioButton*>(QStringLiteral("RadioButton1"));
+    QCOMPARE(radio1->text(), QStringLiteral("Player speaking"));
+    QVERIFY(radio1->isChecked());
+    QCOMPARE(f.findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->text(), QStringLiteral("Entity speaking"));
+    auto* atEnd = f.findChild<QCheckBox*>(QStringLiteral("CheckBox3"));
+    QCOMPARE(atEnd->text(), QStringLiteral("Add always at the end"));
+    QVERIFY(atEnd->isChecked());
+    auto* choices = f.findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    QCOMPARE(choices->headerItem()->text(0), QStringLiteral("Choice"));
+    QCOMPARE(choices->headerItem()->text(1), QStringLiteral("Text"));
+    QCOMPARE(choices->columnWidth(1), 315);
+    QCOMPARE(choices->topLevelItemCount(), 0);
+    QVERIFY(f.findChild<QPlainTextEdit*>(QStringLiteral("Memo1")));
+    QVERIFY(f.findChild<QLineEdit*>(QStringLiteral("Edit5")));
+
+    auto* pages = f.findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    QCOMPARE(pages->count(), 4);
+    QCOMPARE(pages->currentIndex(), 0);
+    const QStringList tabs{QStringLiteral("Variable operation"), QStringLiteral("Function call"),
+                           QStringLiteral("Goto"), QStringLiteral("Delete")};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(pages->tabText(i), tabs[i]);
+    QStringList groupTitles;
+    for (const char* name : {"GroupBox4", "GroupBox5", "GroupBox6", "GroupBox7"})
+        groupTitles << f.findChild<QGroupBox*>(QString::fromLatin1(name))->title();
+    QCOMPARE(groupTitles, (QStringList{QStringLiteral(" Add variable operation "), QStringLiteral(" Add function call "),
+                                       QStringLiteral(" Add Goto "), QStringLiteral(" Delete dialog / choice ")}));
+    auto* var = f.findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+    QVERIFY(var->isEditable());
+    QCOMPARE(var->count(), 0);
+    auto* type = f.findChild<QComboBox*>(QStringLiteral("ComboBox3"));
+    QVERIFY(!type->isEditable());
+    QCOMPARE(type->count(), 3);
+    QCOMPARE(type->currentText(), QStringLiteral("Short"));
+    QCOMPARE(type->itemText(1), QStringLiteral("Float"));
+    QCOMPARE(type->itemText(2), QStringLiteral("String"));
+    QVERIFY(f.findChild<QLineEdit*>(QStringLiteral("Edit7")));
+    auto* call = f.findChild<QComboBox*>(QStringLiteral("ComboBox2"));
+    QVERIFY(call->isEditable());
+    QCOMPARE(call->count(), 0);
+    for (const char* name : {"SpinEdit1", "SpinEdit2", "SpinEdit3"}) {
+        auto* spin = f.findChild<convoria::SpinEdit*>(QString::fromLatin1(name));
+        QVERIFY2(spin, name);
+        QCOMPARE(spin->value(), 1);
+        QCOMPARE(spin->minBound(), 1);
+        QCOMPARE(spin->maxBound(), 9999);
+    }
+    QVERIFY(!f.SpinEdit2->isEnabled());
+    QVERIFY(f.SpinEdit3->isEnabled());
+    QVERIFY(f.Edit1->isEnabled());
+    QVERIFY(f.SpeedButton13->isEnabled());
+    QVERIFY(f.Edit1->text().isEmpty());
+    QVERIFY(f.findChild<QLineEdit*>(QStringLiteral("Edit3")));
+
+    // Document state at start-up.
+    QCOMPARE(w.tree().count(), 1);
+    QCOMPARE(w.tree().firstTopLevel()->text(), std::string("Root"));
+    QVERIFY(w.tree().firstTopLevel()->bold());
+    QCOMPARE(w.tree().firstTopLevel()->imageIndex(), 3);
+    QCOMPARE(w.form->model()->data(w.indexOf("Root"), Qt::FontRole).value<QFont>().bold(), true);
+    QCOMPARE(w.tree().dialogCounter(), 0);
+    QVERIFY(!f.changed());
+    QCOMPARE(f.searchPosition(), -1);
+    QVERIFY(f.addMode().isEmpty());
+    QVERIFY(f.documentPath().isEmpty());
+    QVERIFY(f.configFolder().endsWith(QStringLiteral("Configs") + QDir::separator()));
+    QCOMPARE(f.treeView()->indentation(), 19);
+    QVERIFY(f.treeView()->dragEnabled());
+    QVERIFY(w.prompts.records.isEmpty());
+
+    // The placement dialog.
+    convoria::TForm2& p = *w.place;
+    QCOMPARE(p.windowTitle(), QStringLiteral("Place dialog / decision"));
+    QVERIFY(p.RadioButton1->isChecked());
+    QCOMPARE(p.RadioButton1->text(), QStringLiteral("Add new item at the end"));
+    QCOMPARE(p.RadioButton2->text(), QStringLiteral("Add item into choice"));
+    QCOMPARE(p.RadioButton3->text(), QStringLiteral("Add before dialog number"));
+    QCOMPARE(p.Button1->text(), QStringLiteral("Add"));
+    QCOMPARE(p.Button2->text(), QStringLiteral("Cancel"));
+    QCOMPARE(p.SpinEdit1->value(), 0);
+    QCOMPARE(p.ListView1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Choice"));
+    QCOMPARE(p.ListView1->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Item"));
+    QCOMPARE(p.ListView1->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Text"));
+    QCOMPARE(p.ListView1->columnWidth(2), 128);
+    QVERIFY(p.windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(!p.isVisible() && !f.isVisible());
+}
+
+void MainWindowTest::labelsNameTheirFields()
+{
+    Windows w;
+    QMap<QString, QString> expected{
+        {QStringLiteral("Memo1"), QStringLiteral("Text")},
+        {QStringLiteral("Edit5"), QStringLiteral("Text")},
+        {QStringLiteral("Edit3"), QStringLiteral("Text")},
+        {QStringLiteral("ComboBox1"), QStringLiteral("Var name:")},
+        {QStringLiteral("ComboBox3"), QStringLiteral("Var type:")},
+        {QStringLiteral("Edit7"), QStringLiteral("New value:")},
+        {QStringLiteral("ComboBox2"), QStringLiteral("Function name: ")},
+        {QStringLiteral("SpinEdit1"), QStringLiteral("Go to dialog")},
+        {QStringLiteral("SpinEdit2"), QStringLiteral("Delete choice")},
+        {QStringLiteral("SpinEdit3"), QStringLiteral("from dialog")},
+    };
+    QMap<QString, QString> found;
+    for (QLabel* label : w.form->findChildren<QLabel*>())
+        if (label->buddy() && !label->buddy()->objectName().isEmpty())
+            found[label->buddy()->objectName()] = label->text();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(found.value(it.key()), it.value());
+    // Fields without a visible label still carry a name.
+    QVERIFY(!w.form->Edit1->accessibleName().isEmpty());
+    QVERIFY(!w.form->TreeView1->accessibleName().isEmpty());
+    QVERIFY(!w.form->SpeedButton5->accessibleName().isEmpty());
+}
+
+void MainWindowTest::menuEntriesShortcutsAndSeparators()
+{
+    Windows w;
+    QStringList menus;
+    for (QAction* a : w.form->menuBar()->actions())
+        menus << a->text();
+    QCOMPARE(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("O&ptions"), QStringLiteral("&Tools"),
+                                 QStringLiteral("&About")}));
+    auto layout = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
+        return out;
+    };
+    QMenu* file = w.form->menuBar()->actions().at(0)->menu();
+    QCOMPARE(layout(file), (QStringList{QStringLiteral("&New...|Ctrl+N"), QStringLiteral("-"),
+                                        QStringLiteral("&Open...|Ctrl+O"), QStringLiteral("Open &Recent|"),
+                                        QStringLiteral("-"), QStringLiteral("&Save|Ctrl+S"),
+                                        QStringLiteral("Save &As...|"), QStringLiteral("-"), QStringLiteral("&Close|")}));
+    QCOMPARE(layout(w.form->OpenRecent1), QStringList(5, QStringLiteral("empty|")));
+    QStringList recentNames;
+    for (QAction* a : w.form->OpenRecent1->actions())
+        recentNames << a->objectName();
+    QCOMPARE(recentNames, (QStringList{QStringLiteral("N4"), QStringLiteral("empty1"), QStringLiteral("empty2"),
+                                       QStringLiteral("empty3"), QStringLiteral("empty4")}));
+    QMenu* options = w.form->menuBar()->actions().at(1)->menu();
+    QCOMPARE(layout(options), (QStringList{QStringLiteral("Change config file...|Ctrl+E"), QStringLiteral("-"),
+                                           QStringLiteral("Program Options...|Ctrl+P")}));
+    QMenu* tools = w.form->menuBar()->actions().at(2)->menu();
+    QCOMPARE(layout(tools), (QStringList{QStringLiteral("&Font generator|Ctrl+F")}));
+    QVERIFY(!w.form->About1->menu());
+}
+
+void MainWindowTest::layoutKeepsCornersWhenTheWindowGrows()
+{
+    Windows w;
+    w.showAndWait();
+    convoria::TForm1& f = *w.form;
+    auto rect = [&](QWidget* widget) { return QRect(widget->mapTo(&f, QPoint(0, 0)), widget->size()); };
+    const QSize before = f.size();
+    const QRect tree0 = rect(f.TreeView1), add0 = rect(f.GroupBox1), search0 = rect(f.GroupBox3),
+                exit0 = rect(f.SpeedButton5), edit0 = rect(f.Edit1);
+    const core::TreeDisplaySize size0 = f.treeDisplaySize();
+    QCOMPARE(size0.width, f.TreeView1->width());
+    qInfo("tree display at %dx%d: %dx%d", before.width(), before.height(), size0.width, size0.height);
+
+    f.resize(before.width() + 200, before.height() + 150);
+    QTRY_COMPARE(f.size(), QSize(before.width() + 200, before.height() + 150));
+    QApplication::processEvents();
+    const QRect tree1 = rect(f.TreeView1), add1 = rect(f.GroupBox1), search1 = rect(f.GroupBox3),
+                exit1 = rect(f.SpeedButton5), edit1 = rect(f.Edit1);
+    // The tree grows both ways, the update field grows in width and follows the bottom.
+    QCOMPARE(tree1.width(), tree0.width() + 200);
+    QCOMPARE(tree1.height(), tree0.height() + 150);
+    QCOMPARE(edit1.width(), edit0.width() + 200);
+    QCOMPARE(edit1.top(), edit0.top() + 150);
+    // The right column keeps the top right corner, the search group and buttons the bottom right.
+    QCOMPARE(add1.topRight(), add0.topRight() + QPoint(200, 0));
+    QCOMPARE(add1.size(), add0.size());
+    QCOMPARE(search1.bottomRight(), search0.bottomRight() + QPoint(200, 150));
+    QCOMPARE(exit1.bottomRight(), exit0.bottomRight() + QPoint(200, 150));
+    // Nothing overlaps at the smallest size.
+    f.resize(f.minimumSize());
+    QTRY_COMPARE(f.size(), f.minimumSize());
+    QApplication::processEvents();
+    QVERIFY(rect(f.PageControl1).bottom() < rect(f.GroupBox3).top());
+}
+
+void MainWindowTest::startUpLoadsTheCommandLineFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("talk.dlg"));
+    {
+        core::DialogTree t;
+        t.addTopLevel("Root");
+        core::addSpokenDialog(t, nullptr, "Hello", true);
+        core::DialogNode* d = core::addDecisionDialog(t, nullptr, {{"1", "a"}, {"2", "b"}});
+        core::addSpokenDialog(t, d->firstChild()->firstChild(), "inner", false);
+        core::save(t, path.toStdString());
+    }
+    Windows w(path);
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Convoria [") + path + QLatin1Char(']'));
+    QCOMPARE(w.form->documentPath(), path);
+    QVERIFY(!w.form->changed());
+    QCOMPARE(w.tree().count(), 14);
+    QCOMPARE(w.tree().dialogCounter(), 3);
+    QVERIFY(w.find("Dialog3")->bold());
+    QVERIFY(allExpanded(*w.form));
+    QVERIFY(w.prompts.records.isEmpty());
+    // The placement dialog, created after the load, lists the choices.
+    QCOMPARE(w.place->rows().size(), std::size_t(2));
+}
+
+void MainWindowTest::startUpIgnoresAMissingFile()
+{
+    QTemporaryDir dir;
+    Windows w(dir.filePath(QStringLiteral("missing.dlg")));
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Convoria"));
+    QCOMPARE(w.tree().count(), 1);
+    QVERIFY(w.form->documentPath().isEmpty());
+    QVERIFY(w.prompts.records.isEmpty());
+    Windows folder(dir.path());  // a folder is no file either
+    QCOMPARE(folder.tree().count(), 1);
+    QVERIFY(folder.prompts.records.isEmpty());
+}
+
+void MainWindowTest::startUpReportsAnUnreadableFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.dlg"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a conversation");
+    file.close();
+    Windows w(path);
+    QCOMPARE(w.prompts.texts(ui::PromptRecord::Error).size(), 1);
+    QCOMPARE(w.tree().count(), 1);
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Convoria"));
+    QVERIFY(w.form->documentPath().isEmpty());
+}
+
+void MainWindowTest::clickRuleFollowsRealClicks()
+{
+    Windows w;
+    w.spoken(2);
+    w.showAndWait();
+    convoria::TForm1& f = *w.form;
+    w.clickNode("Dialog1");
+    QCOMPARE(f.selectedNode(), w.find("Dialog1"));
+    QVERIFY(!f.Edit1->isEnabled());
+    QVERIFY(!f.SpeedButton13->isEnabled());
+    QVERIFY(f.Edit1->text().isEmpty());
+    w.clickNode("Text = t1");
+    QVERIFY(f.Edit1->isEnabled());
+    QVERIFY(f.SpeedButton13->isEnabled());
+    QCOMPARE(f.Edit1->text(), QStringLiteral("Text = t1"));
+    w.clickNode("Root");
+    QVERIFY(!f.Edit1->isEnabled());
+    QCOMPARE(f.Edit1->text(), QStringLiteral("Text = t1"));  // keeps its text
+    // A keyboard selection does not run the rule.
+    f.TreeView1->setFocus();
+    QTest::keyClick(f.TreeView1, Qt::Key_Down);
+    QCOMPARE(f.selectedNode(), w.find("Dialog1"));
+    QTest::keyClick(f.TreeView1, Qt::Key_Down);
+    QCOMPARE(f.selectedNode(), w.find("Type = Text"));
+    QVERIFY(!f.Edit1->isEnabled());
+    // Choices disable the field too.
+    w.choices({QStringLiteral("a")});
+    f.SpeedButton11Click();
+    w.clickNode("Choice = 1");
+    QVERIFY(!f.Edit1->isEnabled());
+}
+
+void MainWindowTest::changedFlagRules()
+{
+    Windows w;
+    convoria::TForm1& f = *w.form;
+    w.spoken(3);  // adding at the end, never selecting
+    QVERIFY(!f.changed());
+    w.choices({QStringLiteral("a")});
+    f.SpeedButton11Click();
+    QVERIFY(!f.changed());
+    // Selecting a node sets it.
+    w.select("Dialog1");
+    QVERIFY(f.changed());
+    f.setChanged(false);
+    // Actions, updates and deletions leave it alone, even when the selected node goes.
+    f.ComboBox2->setEditText(QStringLiteral("f"));
+    f.SpeedButton2Click();
+    w.select("Speaker = Player");
+    f.setChanged(false);
+    f.Edit1->setText(QStringLiteral("Speaker = Entity"));
+    f.SpeedButton13Click();
+    QCOMPARE(w.find("Dialog1")->childAt(1)->text(), std::string("Speaker = Entity"));
+    f.SpeedButton14Click();  // asks about Dialog1; yes
+    QCOMPARE(w.prompts.texts(ui::PromptRecord::Confirm).size(), 1);
+    w.prompts.confirmAnswers = {true};
+    f.SpeedButton14Click();
+    QVERIFY(!w.find("Text = t1"));
+    QVERIFY(!f.changed());
+    // Placing with the placement dialog leaves it alone too.
+    f.CheckBox3->setChecked(false);
+    w.place->RadioButton3->setChecked(true);
+    w.place->SpinEdit1->setValue(1);
+    QTimer::singleShot(0, w.place.get(), [&] { w.place->Button1Click(); });
+    f.SpeedButton7Click();
+    QCOMPARE(w.tree().nodeAt(1)->text(), std::string("Dialog1"));
+    QVERIFY(!f.changed());
+}
+
+void MainWindowTest::nodesStayExpanded()
+{
+    Windows w;
+    w.spoken(2);
+    w.choices({QStringLiteral("a"), QStringLiteral("b")});
+    w.form->SpeedButton11Click();
+    QVERIFY(allExpanded(*w.form));
+    w.showAndWait();
+    convoria::TForm1& f = *w.form;
+    const QModelIndex d1 = w.indexOf("Dialog1");
+    f.treeView()->collapse(d1);
+    QVERIFY(f.treeView()->isExpanded(d1));
+    w.select("Dialog3");
+    f.TreeView1->setFocus();
+    QTest::keyClick(f.TreeView1, Qt::Key_Left);
+    QTest::keyClick(f.TreeView1, Qt::Key_Minus);
+    QVERIFY(f.treeView()->isExpanded(w.indexOf("Dialog3")));
+    // A click on the branch decoration does not collapse either.
+    const QRect r = f.treeView()->visualRect(d1);
+    QTest::mouseClick(f.treeView()->viewport(), Qt::LeftButton, {}, QPoint(r.left() - 8, r.center().y()));
+    QTest::mouseDClick(f.treeView()->viewport(), Qt::LeftButton, {}, r.center());
+    QVERIFY(f.treeView()->isExpanded(d1));
+    // Dialogs placed into a choice show their children at once.
+    f.CheckBox3->setChecked(false);
+    w.place->RadioButton2->setChecked(true);
+    QTimer::singleShot(0, w.place.get(), [&] {
+        w.place->ListView1->selectRow(1);
+        w.place->Button1Click();
+    });
+    f.SpeedButton7Click();
+    QVERIFY(w.find("Choice = 2")->childCount() == 2);
+    QVERIFY(allExpanded(f));
+}
+
+void MainWindowTest::inPlaceEditingByClickingTheSelectedNode()
+{
+    Windows w;
+    w.spoken(2);
+    w.showAndWait();
+    convoria::TForm1& f = *w.form;
+    w.clickNode("Dialog2");
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    w.clickNode("Dialog2");  // a click on the selected node's text opens the editor
+    QTRY_VERIFY(f.treeView()->isEditing());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("Dialog2"));
+    // The Delete key inside the editor edits the text only.
+    editor->setCursorPosition(0);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QCOMPARE(editor->text(), QStringLiteral("ialog2"));
+    QVERIFY(w.prompts.records.isEmpty());
+    editor->setText(QStringLiteral("Renamed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!f.treeView()->isEditing());
+    // No checks, no renumbering: even a dialog node takes the text as typed.
+    QCOMPARE(f.tree().nodeAt(5)->text(), std::string("Renamed"));
+    QCOMPARE(f.tree().count(), 9);
+    QVERIFY(w.find("Dialog1"));
+    // Escape cancels.
+    f.treeView()->edit(w.indexOf("Root"));
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("Other"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QVERIFY(w.find("Root"));
+}
+
+void MainWindowTest::deleteKeyInTheTreeAndInTheEditor()
+{
+    Windows w;
+    w.spoken(3);
+    w.showAndWait();
+    convoria::TForm1& f = *w.form;
+    w.clickNode("Dialog2");
+    f.TreeView1->setFocus();
+    w.prompts.confirmAnswers = {false, true};
+    QTest::keyClick(f.TreeView1, Qt::Key_Delete);
+    QCOMPARE(w.prompts.texts(ui::PromptRecord::Confirm), QStringList{QStringLiteral("Do you really want to delete this dialog?")});
+    QVERIFY(w.find("Text = t2"));
+    QTest::keyClick(f.TreeView1, Qt::Key_Delete);
+    QVERIFY(!w.find("Text = t2"));
+    QCOMPARE(w.find("Text = t3")->parent()->text(), std::string("Dialog2"));
+    QCOMPARE(w.tree().dialogCounter(), 2);
+    // The key does nothing while another control has the focus.
+    w.prompts.clear();
+    w.select("Dialog1");
+    f.Edit3->setFocus();
+    QTest::keyClick(f.Edit3, Qt::Key_Delete);
+    QVERIFY(w.prompts.records.isEmpty());
+    // Nor when the release comes from the in-place editor.
+    f.treeView()->edit(w.indexOf("Dialog1"));
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QVERIFY(w.prompts.records.isEmpty());
+    QCOMPARE(w.tree().dialogCounter(), 2);
+}
+
+void MainWindowTest::dragAndDropMovesDialogs()
+{
+    Windows w;
+    w.spoken(3);
+    w.showAndWait();
+    convoria::TForm1& f = *w.form;
+    convoria::DialogTreeView* view = f.treeView();
+    auto drop = [&](const std::string& dragged, const QPoint& at) {
+        w.select(dragged);
+        std::unique_ptr<QMimeData> data(f.model()->mimeData({w.indexOf(dragged)}));
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &move);
+        const bool accepted = move.isAccepted();
+        QDropEvent dropEvent(QPointF(at), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(view->viewport(), &dropEvent);
+        return accepted && dropEvent.dropAction() != Qt::MoveAction;
+    };
+    auto centre = [&](const std::string& text) { return view->visualRect(w.indexOf(text)).center(); };
+
+    // Dialog3 onto Dialog1: it becomes Dialog1, the flag is set.
+    QVERIFY(drop("Dialog3", centre("Dialog1")));
+    f.setChanged(false);
+    core::DialogNode* moved = w.find("Text = t3")->parent();
+    QCOMPARE(moved->text(), std::string("Dialog1"));
+    QCOMPARE(w.tree().nodeAt(1), moved);
+    QCOMPARE(w.find("Text = t1")->parent()->text(), std::string("Dialog2"));
+    QCOMPARE(w.find("Text = t2")->parent()->text(), std::string("Dialog3"));
+    QCOMPARE(f.selectedNode(), moved);  // the selection stays with the moved dialog
+    QVERIFY(allExpanded(f));
+    // The search position is touched only by the selection of the dragged node.
+    f.Edit3->setText(QStringLiteral("t"));
+    f.SpeedButton12Click();
+    const std::int32_t position = f.searchPosition();
+    const std::string before = dump(w.tree());
+    QVERIFY(drop("Text = t1", centre("Dialog3")));  // a text node
+    QCOMPARE(dump(w.tree()), before);
+    QVERIFY(f.changed());  // selecting the dragged node sets it
+    f.setChanged(false);
+    QVERIFY(drop("Dialog2", centre("Type = Text")));  // onto no dialog
+    QVERIFY(drop("Dialog2", QPoint(5, view->viewport()->height() - 3)));  // onto empty space
+    QCOMPARE(dump(w.tree()), before);
+    QVERIFY(position >= 0);
+    // Data from elsewhere is refused.
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("Dialog1"));
+    QDragMoveEvent move(centre("Dialog1"), Qt::CopyAction, &foreign, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &move);
+    QVERIFY(!move.isAccepted());
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
