@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include "cli/GenerateCommand.h"
+
 #include "core/DialogFile.h"
 #include "core/Failure.h"
 
@@ -13,10 +15,6 @@
 #include <string>
 #include <vector>
 
-#if __has_include("cli/GenerateCommand.h")
-#include "cli/GenerateCommand.h"
-#define KIT_CLI_HAS_GENERATE 1
-#endif
 
 namespace cli {
 namespace {
@@ -193,6 +191,16 @@ int check(const std::vector<std::string>& args, std::ostream&, std::ostream&)
     return 0;
 }
 
+// The folder of the running program, where "Projects" and "bin" live.
+std::string programFolder(const char* argv0)
+{
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
+    if (ec)
+        self = std::filesystem::absolute(std::filesystem::u8path(argv0), ec);
+    return self.parent_path().u8string();
+}
+
 } // namespace
 
 int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
@@ -224,17 +232,8 @@ int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
                 return usageError(err, "check needs exactly one FILE");
             return check(args, out, err);
         }
-        if (command == "generate") {
-#ifdef KIT_CLI_HAS_GENERATE
-            std::error_code ec;
-            std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
-            std::string folder = ec ? std::filesystem::current_path().string() : self.parent_path().string();
-            return runGenerate(args, out, err, folder);
-#else
-            err << "convoria-cli: generate is not available in this build\n";
-            return 1;
-#endif
-        }
+        if (command == "generate")
+            return runGenerate(args, out, err, programFolder(argv[0]));
     } catch (const core::Failure& f) {
         err << "convoria-cli: " << f.what() << "\n";
         return 1;
