@@ -92,6 +92,7 @@ DialogTree& DialogTree::operator=(DialogTree&& other) noexcept
     std::swap(pool_, other.pool_);
     std::swap(firstTop_, other.firstTop_);
     std::swap(lastTop_, other.lastTop_);
+    std::swap(lastNode_, other.lastNode_);
     std::swap(topCount_, other.topCount_);
     std::swap(count_, other.count_);
     std::swap(counter_, other.counter_);
@@ -369,14 +370,11 @@ DialogNode* DialogTree::insertLast(DialogNode* parent, std::string text)
     link(parent, node);
     ++count_;
 
-    bool atEnd = true;
-    for (const DialogNode* a = node; a; a = a->parent_) {
-        const DialogNode* lastOfLevel = a->parent_ ? a->parent_->lastChild_ : lastTop_;
-        if (lastOfLevel != a) {
-            atEnd = false;
-            break;
-        }
-    }
+    // The new node is the last in tree order when its parent was the last node or one of
+    // that node's ancestors (a top-level node is always last).
+    const bool atEnd = !parent || onLastPath(parent);
+    if (atEnd)
+        lastNode_ = node;
     if (indexValid_ && atEnd) {
         node->treeIndex_ = static_cast<int>(index_.size());
         index_.push_back(node);
@@ -387,6 +385,14 @@ DialogNode* DialogTree::insertLast(DialogNode* parent, std::string text)
     if (observer_)
         observer_->endInsert(node);
     return node;
+}
+
+bool DialogTree::onLastPath(const DialogNode* node) const
+{
+    for (const DialogNode* n = lastNode_; n; n = n->parent_)
+        if (n == node)
+            return true;
+    return false;
 }
 
 DialogNode* DialogTree::addTopLevel(const std::string& text) { return insertLast(nullptr, text); }
@@ -424,8 +430,11 @@ void DialogTree::remove(DialogNode* node)
     dropPendingIn(node);
     if (observer_)
         observer_->beginRemove(node);
+    const bool holdsLast = onLastPath(node);
     unlink(node);
     freeSubtree(node);
+    if (holdsLast)
+        resetLastNode();
     invalidateIndex();
     if (observer_)
         observer_->endRemove();
@@ -471,6 +480,7 @@ void DialogTree::moveBefore(DialogNode* node, DialogNode* target)
     }
     needFull_ = true;
     invalidateIndex();
+    resetLastNode();
     if (observer_)
         observer_->endMove();
 }
@@ -480,7 +490,7 @@ void DialogTree::clear()
     if (observer_)
         observer_->beginReset();
     pool_ = std::make_unique<Pool>();
-    firstTop_ = lastTop_ = nullptr;
+    firstTop_ = lastTop_ = lastNode_ = nullptr;
     topCount_ = count_ = 0;
     counted_ = 0;
     topRowsDirty_ = false;

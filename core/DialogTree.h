@@ -160,6 +160,10 @@ private:
     bool subtreeHasCountedDialog(const DialogNode* node) const;
     void invalidateIndex() { indexValid_ = false; index_.clear(); index_.shrink_to_fit(); }
     void ensureRows(const DialogNode* parent) const;
+    // Whether node is lastNode_ or one of its ancestors. Walks up from lastNode_, so appending
+    // in tree order (as a load does) costs O(1) amortised.
+    bool onLastPath(const DialogNode* node) const;
+    void resetLastNode() { lastNode_ = lastTop_ ? const_cast<DialogNode*>(lastTop_->lastDescendant()) : nullptr; }
     void notifyChanged(std::vector<DialogNode*>& changed);
 
     struct Pool;
@@ -167,6 +171,7 @@ private:
     TreeObserver* observer_ = nullptr;
     DialogNode* firstTop_ = nullptr;
     DialogNode* lastTop_ = nullptr;
+    DialogNode* lastNode_ = nullptr;   // the last node in tree order
     int topCount_ = 0;
     int count_ = 0;
     std::int32_t counter_ = 0;
