@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
-exec build/kit/Convoria "$PWD/examples/example.dlg"
+exec build/kit/Convoria "$PWD/build/examples/example.dlg"
