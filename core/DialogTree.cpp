@@ -201,31 +201,35 @@ void DialogTree::notifyChanged(std::vector<DialogNode*>& changed)
         observer_->nodesChanged(changed);
 }
 
-void DialogTree::fullRenumber()
+namespace {
+
+// What the renumbering does to one node: a dialog gets its number and bold, "Root" bold.
+// Returns whether the node changed.
+bool renumberNode(bool isCountedDialog, std::int32_t number, std::string& text, bool& bold)
 {
-    std::vector<DialogNode*> changed;
-    std::int32_t count = 0;
-    for (DialogNode* n = firstTop_; n; n = n->nextInTreeOrder()) {
-        bool touched = false;
-        if (isDialogShort(n->text_)) {
-            ++count;
-            std::string text = grammar::dialogText(count);
-            if (n->text_ != text) {
-                n->text_ = std::move(text);
-                touched = true;
-            }
-            if (!n->bold_) {
-                n->bold_ = true;
-                touched = true;
-            }
-        }
-        if (isRoot(n->text_) && !n->bold_) {
-            n->bold_ = true;
+    bool touched = false;
+    if (isCountedDialog) {
+        std::string wanted = grammar::dialogText(number);
+        if (text != wanted) {
+            text = std::move(wanted);
             touched = true;
         }
-        if (touched)
-            changed.push_back(n);
+        if (!bold) {
+            bold = true;
+            touched = true;
+        }
     }
+    if (isRoot(text) && !bold) {
+        bold = true;
+        touched = true;
+    }
+    return touched;
+}
+
+} // namespace
+
+void DialogTree::finishRenumbering(std::int32_t count, std::vector<DialogNode*>& changed)
+{
     for (DialogNode* n : pending_)
         n->pending_ = n->pendingAtEnd_ = n->wasCounted_ = false;
     pending_.clear();
@@ -233,6 +237,20 @@ void DialogTree::fullRenumber()
     counted_ = count;
     counter_ = count;
     notifyChanged(changed);
+}
+
+void DialogTree::fullRenumber()
+{
+    std::vector<DialogNode*> changed;
+    std::int32_t count = 0;
+    for (DialogNode* n = firstTop_; n; n = n->nextInTreeOrder()) {
+        const bool dialog = isDialogShort(n->text_);
+        if (dialog)
+            ++count;
+        if (renumberNode(dialog, count, n->text_, n->bold_))
+            changed.push_back(n);
+    }
+    finishRenumbering(count, changed);
 }
 
 void DialogTree::refreshlist()
@@ -248,37 +266,16 @@ void DialogTree::refreshlist()
     std::int32_t count = counted_;
     for (DialogNode* n : pending_) {
         const bool dialog = isDialogShort(n->text_);
-        bool touched = false;
-        if (n->pendingAtEnd_) {
-            if (dialog) {
-                ++count;
-                std::string text = grammar::dialogText(count);
-                if (n->text_ != text) {
-                    n->text_ = std::move(text);
-                    touched = true;
-                }
-                if (!n->bold_) {
-                    n->bold_ = true;
-                    touched = true;
-                }
-            }
-        } else if (dialog || n->wasCounted_) {
+        if (!n->pendingAtEnd_ && (dialog || n->wasCounted_)) {
             fullRenumber();
             return;
         }
-        if (isRoot(n->text_) && !n->bold_) {
-            n->bold_ = true;
-            touched = true;
-        }
-        if (touched)
+        if (dialog)
+            ++count;
+        if (renumberNode(dialog, count, n->text_, n->bold_))
             changed.push_back(n);
     }
-    for (DialogNode* n : pending_)
-        n->pending_ = n->pendingAtEnd_ = n->wasCounted_ = false;
-    pending_.clear();
-    counted_ = count;
-    counter_ = count;
-    notifyChanged(changed);
+    finishRenumbering(count, changed);
 }
 
 bool DialogTree::subtreeHasCountedDialog(const DialogNode* node) const

@@ -157,6 +157,7 @@ private:
     void markPending(DialogNode* node, bool atEnd, bool wasCounted);
     void dropPendingIn(const DialogNode* subtree);
     void fullRenumber();
+    void finishRenumbering(std::int32_t count, std::vector<DialogNode*>& changed);
     bool subtreeHasCountedDialog(const DialogNode* node) const;
     void invalidateIndex() { indexValid_ = false; index_.clear(); index_.shrink_to_fit(); }
     void ensureRows(const DialogNode* parent) const;
