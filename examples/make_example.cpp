@@ -28,12 +28,12 @@ QImage panelBackground()
     QImage img(640, 150, QImage::Format_RGB888);
     QPainter p(&img);
     QLinearGradient g(0, 0, 0, 150);
-    g.setColorAt(0, QColor(38, 44, 74));
-    g.setColorAt(1, QColor(14, 16, 30));
+    g.setColorAt(0, QColor(240, 230, 204));
+    g.setColorAt(1, QColor(214, 198, 160));
     p.fillRect(img.rect(), g);
-    p.setPen(QPen(QColor(196, 160, 92), 3));
+    p.setPen(QPen(QColor(120, 84, 40), 3));
     p.drawRoundedRect(QRectF(4, 4, 632, 142), 10, 10);
-    p.setPen(QPen(QColor(196, 160, 92, 120), 1));
+    p.setPen(QPen(QColor(120, 84, 40, 120), 1));
     p.drawLine(120, 16, 120, 134);
     return img;
 }
