@@ -6,6 +6,7 @@
 #include "core/Failure.h"
 #include "core/NodeGrammar.h"
 #include "core/RecentFiles.h"
+#include "editor/DialogTreeModel.h"
 #include "editor/DialogTreeView.h"
 #include "editor/GeneratorPrompts.h"
 #include "editor/PAbout.h"
@@ -99,6 +100,20 @@ bool TForm1::openDocument(const QString& path, bool addToRecent)
         }
     }
     return true;
+}
+
+// Every change of the tree counts as unsaved work, so that New, Open, a recent file and
+// closing the window ask before it is lost. Loading a file and New replace the tree and then
+// clear the flag themselves.
+void TForm1::watchEdits()
+{
+    const auto edited = [this] { changed_ = true; };
+    connect(model_, &QAbstractItemModel::rowsInserted, this, edited);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, edited);
+    connect(model_, &QAbstractItemModel::rowsMoved, this, edited);
+    connect(model_, &QAbstractItemModel::dataChanged, this, edited);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, edited);
+    connect(model_, &QAbstractItemModel::modelReset, this, edited);
 }
 
 void TForm1::updateCaption()

@@ -156,6 +156,8 @@ private slots:
     void open();
     void closingTheWindow_data();
     void closingTheWindow();
+    void unsavedEditsAreNeverLostSilently_data();
+    void unsavedEditsAreNeverLostSilently();
     void exitButton_data();
     void exitButton();
     void configFileChosenTwice();
@@ -211,6 +213,8 @@ void DocumentTest::newCommand()
     w.spoken(2);
     if (changed)
         touch(w);
+    else
+        w.form->setChanged(false);
     const QByteArray unsaved = currentBytes(w);
     const std::string before = dump(w.tree());
     const QString captionBefore = w.form->windowTitle();
@@ -563,6 +567,73 @@ void DocumentTest::closingTheWindow()
     QCOMPARE(fileBytes(doc), original);  // nothing is written
 }
 
+void DocumentTest::unsavedEditsAreNeverLostSilently_data()
+{
+    QTest::addColumn<int>("edit");
+    QTest::newRow("dialog added at the end") << 0;
+    QTest::newRow("decision added at the end") << 1;
+    QTest::newRow("action added") << 2;
+    QTest::newRow("text updated") << 3;
+    QTest::newRow("node deleted") << 4;
+    QTest::newRow("text edited in place") << 5;
+    QTest::newRow("configuration chosen") << 6;
+}
+
+void DocumentTest::unsavedEditsAreNeverLostSilently()
+{
+    QFETCH(int, edit);
+    Folders folders;
+    const QString doc = folders.file(QStringLiteral("doc.dlg"));
+    writeConversation(doc, "first");
+    Windows w(doc);
+    w.showAndWait();
+    w.form->Memo1->setPlainText(QStringLiteral("extra"));
+    w.select("Text = first");
+    w.form->setChanged(false);
+    switch (edit) {
+    case 0: w.form->SpeedButton7Click(); break;
+    case 1:
+        w.choices({QStringLiteral("yes")});
+        w.form->SpeedButton11Click();
+        break;
+    case 2:
+        w.select("Dialog1");
+        w.form->setChanged(false);
+        w.form->ComboBox2->setEditText(QStringLiteral("f"));
+        w.form->SpeedButton2Click();
+        break;
+    case 3:
+        w.form->Edit1->setText(QStringLiteral("Text = second"));
+        w.form->SpeedButton13Click();
+        break;
+    case 4:
+        w.prompts.confirmAnswers = {true};
+        w.form->SpeedButton14Click();
+        break;
+    case 5:
+        QVERIFY(w.form->model()->setData(w.indexOf("Text = first"), QStringLiteral("Text = second")));
+        break;
+    case 6:
+        w.prompts.fileAnswers = {folders.file(QStringLiteral("panel.ini"))};
+        w.form->Edit4Click();
+        break;
+    }
+    QVERIFY(w.form->changed());
+    QVERIFY(fileBytes(doc) != currentBytes(w));
+    // Closing asks; No keeps the window and the work.
+    w.prompts.clear();
+    w.form->close();
+    QCOMPARE(w.prompts.texts(PromptRecord::Confirm), QStringList{kQuitQuestion});
+    QVERIFY(w.form->isVisible());
+    // Saving clears the flag: then the window closes without a question.
+    w.form->Save1Click();
+    QCOMPARE(fileBytes(doc), currentBytes(w));
+    w.prompts.clear();
+    w.form->close();
+    QVERIFY(w.prompts.records.isEmpty());
+    QVERIFY(!w.form->isVisible());
+}
+
 void DocumentTest::exitButton_data()
 {
     QTest::addColumn<bool>("hasFile");
@@ -631,7 +702,7 @@ void DocumentTest::configFileChosenTwice()
     QCOMPARE(w.tree().firstTopLevel()->childCount(), 1);
     QCOMPARE(w.tree().nodeAt(1)->text(), config);
     QCOMPARE(w.tree().topLevelCount(), 3);  // the dialogs stay
-    QVERIFY(!w.form->changed());
+    QVERIFY(w.form->changed());  // the link to the configuration is saved with the conversation
     QVERIFY(allExpanded(*w.form));
     const QString configs = ui::programFolder() + QStringLiteral("Configs") + QDir::separator();
     QCOMPARE(w.form->configFolder(), configs);
