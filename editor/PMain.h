@@ -146,7 +146,7 @@ private:
     void searchStep();
     QToolButton* pictureButton(const QString& name, const QString& hint, const QString& themeIcon, int fallback);
     // Document helpers (PMainDocument.cpp).
-    void watchEdits();
+    void connectDocument();
     QList<QAction*> recentEntries() const;
     void openRecentEntry(QAction* entry);
     QString askSaveName();

@@ -17,6 +17,9 @@
 #include "ui/Prompts.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QDir>
 #include <QFileInfo>
 
@@ -102,11 +105,46 @@ bool TForm1::openDocument(const QString& path, bool addToRecent)
     return true;
 }
 
-// Every change of the tree counts as unsaved work, so that New, Open, a recent file and
-// closing the window ask before it is lost. Loading a file and New replace the tree and then
-// clear the flag themselves.
-void TForm1::watchEdits()
+namespace {
+
+// Text fields claim some control keys for their own editing (Ctrl+E moves to the end of the
+// line on X11), which would silence the menu shortcut of the same keys while a field of the
+// main window has the focus. The menu keeps them.
+class MenuShortcutGuard : public QObject {
+public:
+    explicit MenuShortcutGuard(QMainWindow* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget->window() != window_)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* action : window_->findChildren<QAction*>()) {
+            if (action->isEnabled() && !action->shortcut().isEmpty()
+                && action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+                event->ignore();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QMainWindow* window_;
+};
+
+} // namespace
+
+void TForm1::connectDocument()
 {
+    // Every change of the tree counts as unsaved work, so that New, Open, a recent file and
+    // closing the window ask before it is lost. Loading a file and New replace the tree and
+    // then clear the flag themselves.
     const auto edited = [this] { changed_ = true; };
     connect(model_, &QAbstractItemModel::rowsInserted, this, edited);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, edited);
@@ -114,6 +152,9 @@ void TForm1::watchEdits()
     connect(model_, &QAbstractItemModel::dataChanged, this, edited);
     connect(model_, &QAbstractItemModel::layoutChanged, this, edited);
     connect(model_, &QAbstractItemModel::modelReset, this, edited);
+
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(new MenuShortcutGuard(this));
 }
 
 void TForm1::updateCaption()

@@ -11,8 +11,9 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    // The application title (error boxes take it as caption). No display name is set: the
+    // desktop would add it to every caption ("Convoria [file] - Convoria").
     QApplication::setApplicationName(QStringLiteral("Convoria"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Convoria"));
 
     // The first argument is a conversation to open; the document keeps its full path.
     const QStringList args = QApplication::arguments();

@@ -174,6 +174,7 @@ private slots:
     void unwritableRecentListEndsTheCommand();
     void startUpArgumentIsAddedToTheList();
     void menuOpensTheOtherWindows();
+    void menuShortcutsWorkInTextFields();
     void generateProjectUsesTheTreeInMemory();
 };
 
@@ -1062,6 +1063,46 @@ void DocumentTest::menuOpensTheOtherWindows()
     QTimer::singleShot(0, [] { qobject_cast<QDialog*>(QApplication::activeModalWidget())->reject(); });
     w.form->Options1Click();
     QCOMPARE(w.form->optionsWindow, options);
+}
+
+void DocumentTest::menuShortcutsWorkInTextFields()
+{
+    Folders folders;
+    Windows w;
+    w.showAndWait();
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    // Text fields claim Ctrl+E as "end of line" with the X11 key scheme; this field claims
+    // every control key, whatever the platform's scheme.
+    struct GreedyField : QLineEdit {
+        using QLineEdit::QLineEdit;
+        bool event(QEvent* e) override
+        {
+            if (e->type() == QEvent::ShortcutOverride) {
+                e->accept();
+                return true;
+            }
+            return QLineEdit::event(e);
+        }
+    };
+    auto* greedy = new GreedyField(w.form->centralWidget());
+    greedy->show();
+    QWidget* fields[] = {greedy, w.form->Edit3, w.form->Memo1, w.form->Edit1, w.form->Edit5, w.form->Edit7};
+    for (QWidget* field : fields) {
+        field->setFocus();
+        QCOMPARE(QApplication::focusWidget(), field);
+        w.prompts.clear();
+        QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);  // Change config file
+        QTest::keyClick(field, Qt::Key_O, Qt::ControlModifier);  // Open
+        QCOMPARE(records(w.prompts), (QStringList{QStringLiteral("OpenFile"), QStringLiteral("OpenFile")}));
+        QCOMPARE(w.prompts.records.at(0).extra.at(0), QStringLiteral("*.ini (*.ini)"));
+    }
+    // Keys that are no menu shortcut still edit the field.
+    w.form->Edit3->setText(QStringLiteral("abc"));
+    w.form->Edit3->setFocus();
+    QTest::keyClick(w.form->Edit3, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w.form->Edit3, Qt::Key_X);
+    QCOMPARE(w.form->Edit3->text(), QStringLiteral("x"));
 }
 
 void DocumentTest::generateProjectUsesTheTreeInMemory()
