@@ -737,8 +737,12 @@ void DocumentTest::doubleClickStartsThePanelDesigner()
     QFETCH(bool, starts);
 
     Folders folders;
-    // A name with a blank and a quote: it reaches the designer as one argument, unchanged.
-    const QString config = folders.file(QStringLiteral("my \"panel\".ini"));
+    // A name with blanks and marks: it reaches the designer as one argument, unchanged.
+#ifdef Q_OS_WIN
+    const QString config = folders.file(QStringLiteral("my panel & co.ini"));
+#else
+    const QString config = folders.file(QStringLiteral("my \"panel\" & co.ini"));
+#endif
     if (configExists) {
         QFile f(config);
         QVERIFY(f.open(QIODevice::WriteOnly));
