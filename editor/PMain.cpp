@@ -72,6 +72,7 @@ TForm1::TForm1(QWidget* parent, const QString& commandLineFile) : QMainWindow(pa
     setMinimumSize(800, 660);
     setGeometry(241, 185, 920, 660);
     FormCreate(commandLineFile);
+    connectDocument();
 }
 
 TForm1::~TForm1()

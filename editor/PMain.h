@@ -5,7 +5,9 @@
 #include "core/DialogTree.h"
 
 #include <QMainWindow>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QCheckBox;
@@ -76,9 +78,14 @@ public:
     bool openDocument(const QString& path, bool addToRecent);
     // "Convoria" without a file, otherwise "Convoria [path]".
     void updateCaption();
-    // The recent-file list of the File menu.
+    // The recent-file list of the File menu: the five entries N4, empty1..empty4 hold it.
+    // ReadRecent fills them from "Recent.txt" in the program folder. addToRecentMenu puts a
+    // path on top (a listed path keeps its place) and rewrites "Recent.txt"; it throws
+    // core::Failure when that file cannot be written (the entries are changed by then).
     void ReadRecent();
     void addToRecentMenu(const QString& path);
+    // The paths (or "empty") of the five entries, top first.
+    QStringList recentPaths() const;
     // The folder the configuration-file dialog starts in.
     const QString& configFolder() const { return configFolder_; }
 
@@ -138,6 +145,14 @@ private:
     void deleteSelected();
     void searchStep();
     QToolButton* pictureButton(const QString& name, const QString& hint, const QString& themeIcon, int fallback);
+    // Document helpers (PMainDocument.cpp).
+    void connectDocument();
+    QList<QAction*> recentEntries() const;
+    void openRecentEntry(QAction* entry);
+    QString askSaveName();
+    void saveTree(const QString& path);
+    void saveAndRemember(const QString& path);
+    void resetDocument();
 
     core::DialogTree tree_;
     DialogTreeModel* model_ = nullptr;
@@ -146,6 +161,8 @@ private:
     QString documentPath_;
     QString addMode_;
     QString configFolder_;
+    QString saveDialogName_;  // the save dialog's name, chosen last
+    QString openDialogName_;  // the open dialog's name, chosen last
     std::int32_t searchPosition_ = -1;
     int quietSelection_ = 0;  // >0 while the selection changes as a side effect of an edit
 

@@ -203,7 +203,7 @@ void EditingTest::placementIntoChoice()
     QCOMPARE(placed->text(), std::string("Dialog2"));
     QCOMPARE(w.dialogOf("Text = t2"), std::string("Dialog5"));
     QVERIFY(allExpanded(f));
-    QVERIFY(!f.changed());
+    QVERIFY(f.changed());  // placing is an edit like any other
 }
 
 void EditingTest::placementBeforeDialogNumber()

@@ -7,9 +7,11 @@
 #include "editor/DialogTreeView.h"
 #include "editor/PMain.h"
 #include "editor/PPlace.h"
+#include "ui/ProgramFolder.h"
 #include "ui/ScriptedPrompts.h"
 
 #include <QtWidgets>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -18,6 +20,14 @@
 #include <string>
 
 namespace editortest {
+
+// The window tests run with a program folder of their own, so that "Recent.txt" never lands
+// beside the test programs. A test may point it elsewhere.
+struct TestProgramFolder {
+    QTemporaryDir dir;
+    TestProgramFolder() { ui::setProgramFolder(dir.path()); }
+};
+inline TestProgramFolder testProgramFolder;
 
 struct Windows {
     ui::ScriptedPrompts prompts;

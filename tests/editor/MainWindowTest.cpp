@@ -346,37 +346,46 @@ void MainWindowTest::changedFlagRules()
 {
     Windows w;
     convoria::TForm1& f = *w.form;
+    QVERIFY(!f.changed());
+    // Every edit counts as unsaved work, even without a new selection.
     w.spoken(3);  // adding at the end, never selecting
-    QVERIFY(!f.changed());
-    w.choices({QStringLiteral("a")});
-    f.SpeedButton11Click();
-    QVERIFY(!f.changed());
-    // Selecting a node sets it.
-    w.select("Dialog1");
     QVERIFY(f.changed());
     f.setChanged(false);
-    // Actions, updates and deletions leave it alone, even when the selected node goes.
+    w.choices({QStringLiteral("a")});
+    QVERIFY(!f.changed());  // the choice table is no part of the document
+    f.SpeedButton11Click();
+    QVERIFY(f.changed());
+    // Selecting a node sets it.
+    f.setChanged(false);
+    w.select("Dialog1");
+    QVERIFY(f.changed());
+    // Actions, updates, deletions and placements set it.
+    f.setChanged(false);
     f.ComboBox2->setEditText(QStringLiteral("f"));
     f.SpeedButton2Click();
+    QVERIFY(f.changed());
     w.select("Speaker = Player");
     f.setChanged(false);
     f.Edit1->setText(QStringLiteral("Speaker = Entity"));
     f.SpeedButton13Click();
     QCOMPARE(w.find("Dialog1")->childAt(1)->text(), std::string("Speaker = Entity"));
-    f.SpeedButton14Click();  // asks about Dialog1; yes
+    QVERIFY(f.changed());
+    f.setChanged(false);
+    f.SpeedButton14Click();  // asks about Dialog1; no
     QCOMPARE(w.prompts.texts(ui::PromptRecord::Confirm).size(), 1);
+    QVERIFY(!f.changed());
     w.prompts.confirmAnswers = {true};
     f.SpeedButton14Click();
     QVERIFY(!w.find("Text = t1"));
-    QVERIFY(!f.changed());
-    // Placing with the placement dialog leaves it alone too.
+    QVERIFY(f.changed());
+    f.setChanged(false);
     f.CheckBox3->setChecked(false);
     w.place->RadioButton3->setChecked(true);
     w.place->SpinEdit1->setValue(1);
     QTimer::singleShot(0, w.place.get(), [&] { w.place->Button1Click(); });
     f.SpeedButton7Click();
     QCOMPARE(w.tree().nodeAt(1)->text(), std::string("Dialog1"));
-    QVERIFY(!f.changed());
+    QVERIFY(f.changed());
 }
 
 void MainWindowTest::nodesStayExpanded()
