@@ -72,10 +72,14 @@ struct Setup {
     }
 };
 
+// Torn down in main, before the application object goes.
+std::unique_ptr<Setup> g_setup;
+
 Setup& setup()
 {
-    static Setup s;
-    return s;
+    if (!g_setup)
+        g_setup = std::make_unique<Setup>();
+    return *g_setup;
 }
 
 void settle() { QApplication::processEvents(); }
@@ -119,10 +123,12 @@ void BM_PlaceIntoChoice(benchmark::State& state)
 {
     Setup& s = setup();
     s.form->Memo1->setPlainText(QStringLiteral("placed"));
+    s.form->CheckBox3->setChecked(true);
+    s.form->SpeedButton7Click();  // sets the add mode to dialogs (and adds one at the end)
+    settle();
     s.place->RadioButton2->setChecked(true);
     for (auto _ : state) {
-        // What Add dialog does before the window is shown, then Add on a choice near the top.
-        s.form->SpeedButton7Click();  // sets the mode, refreshes the list (and adds at the end)
+        // What Add dialog does as its window opens, then Add on a choice near the top.
         s.place->refreshchoices();
         s.place->ListView1->selectRow(3);
         s.place->Button1Click();
@@ -209,6 +215,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    g_setup.reset();
     benchmark::Shutdown();
     return 0;
 }
