@@ -4,6 +4,8 @@
 #include "EditorFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QSignalSpy>
 
 #include <random>
@@ -100,6 +102,7 @@ private slots:
     void arrowKeysWalkTheTree();
     void rowsAreIndentedByLevelAndExpandersAreInert();
     void branchLinesShowTheNesting();
+    void screenReadersReadTheNodesInTreeOrder();
 };
 
 void TreeViewTest::rowsFollowRandomTreeChanges()
@@ -345,6 +348,24 @@ void TreeViewTest::branchLinesShowTheNesting()
     QVERIFY(ink(column(0), b.top() + 1));
     QVERIFY(!ink(column(0), b.bottom() - 1));
     QVERIFY(!ink(column(1), b.top() + 1));
+}
+
+void TreeViewTest::screenReadersReadTheNodesInTreeOrder()
+{
+    Windows w;
+    w.spoken(2);
+    w.showAndWait();
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(w.form->treeView());
+    QVERIFY(tree);
+    QCOMPARE(tree->text(QAccessible::Name), QStringLiteral("Dialog tree"));
+    QAccessibleTableInterface* table = tree->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), w.tree().count());
+    for (int r = 0; r < w.tree().count(); ++r) {
+        QAccessibleInterface* cell = table->cellAt(r, 0);
+        QVERIFY(cell);
+        QCOMPARE(cell->text(QAccessible::Name), QString::fromStdString(w.tree().nodeAt(r)->text()));
+    }
 }
 
 QTEST_MAIN(TreeViewTest)
