@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -173,6 +174,35 @@ void BM_DragDialogToTop(benchmark::State& state)
     }
 }
 
+void BM_AddDecisionAtEnd(benchmark::State& state)
+{
+    Setup& s = setup();
+    s.form->CheckBox3->setChecked(true);
+    if (s.form->ListView1->topLevelItemCount() == 0) {
+        for (const char* text : {"yes", "no"}) {
+            s.form->Edit5->setText(QString::fromLatin1(text));
+            s.form->SpeedButton8Click();
+        }
+    }
+    for (auto _ : state) {
+        s.form->SpeedButton11Click();
+        settle();
+    }
+    state.counters["nodes"] = s.form->tree().count();
+}
+
+void BM_UpdateSelectedNearTop(benchmark::State& state)
+{
+    Setup& s = setup();
+    int i = 0;
+    for (auto _ : state) {
+        s.form->selectNode(s.form->tree().nodeAt(4));  // the text node of Dialog1
+        s.form->Edit1->setText(QStringLiteral("Text = changed %1").arg(i++));
+        s.form->SpeedButton13Click();
+        settle();
+    }
+}
+
 void BM_SearchWholeTree(benchmark::State& state)
 {
     Setup& s = setup();
@@ -203,6 +233,8 @@ BENCHMARK(BM_PlaceIntoChoice)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PlaceBeforeDialog1)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DeleteDialogNearTop)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DragDialogToTop)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AddDecisionAtEnd)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UpdateSelectedNearTop)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SearchWholeTree)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ClickRule)->Unit(benchmark::kMillisecond)->Iterations(20);
 
