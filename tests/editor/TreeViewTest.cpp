@@ -310,7 +310,7 @@ void TreeViewTest::rowsAreIndentedByLevelAndExpandersAreInert()
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, expanderOf("A1x"));
     QCOMPARE(w.form->selectedNode(), w.find("A1x"));
     view->edit(w.indexOf("A1x"));
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(w.indexOf("A1x")));
     QVERIFY(editor);
     QCOMPARE(editor->text(), QStringLiteral("A1x"));
     QVERIFY(editor->geometry().left() >= view->visualRect(w.indexOf("A1x")).left());
