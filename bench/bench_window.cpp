@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -72,10 +73,14 @@ struct Setup {
     }
 };
 
+// Torn down in main, before the application object goes.
+std::unique_ptr<Setup> g_setup;
+
 Setup& setup()
 {
-    static Setup s;
-    return s;
+    if (!g_setup)
+        g_setup = std::make_unique<Setup>();
+    return *g_setup;
 }
 
 void settle() { QApplication::processEvents(); }
@@ -119,10 +124,12 @@ void BM_PlaceIntoChoice(benchmark::State& state)
 {
     Setup& s = setup();
     s.form->Memo1->setPlainText(QStringLiteral("placed"));
+    s.form->CheckBox3->setChecked(true);
+    s.form->SpeedButton7Click();  // sets the add mode to dialogs (and adds one at the end)
+    settle();
     s.place->RadioButton2->setChecked(true);
     for (auto _ : state) {
-        // What Add dialog does before the window is shown, then Add on a choice near the top.
-        s.form->SpeedButton7Click();  // sets the mode, refreshes the list (and adds at the end)
+        // What Add dialog does as its window opens, then Add on a choice near the top.
         s.place->refreshchoices();
         s.place->ListView1->selectRow(3);
         s.place->Button1Click();
@@ -167,6 +174,35 @@ void BM_DragDialogToTop(benchmark::State& state)
     }
 }
 
+void BM_AddDecisionAtEnd(benchmark::State& state)
+{
+    Setup& s = setup();
+    s.form->CheckBox3->setChecked(true);
+    if (s.form->ListView1->topLevelItemCount() == 0) {
+        for (const char* text : {"yes", "no"}) {
+            s.form->Edit5->setText(QString::fromLatin1(text));
+            s.form->SpeedButton8Click();
+        }
+    }
+    for (auto _ : state) {
+        s.form->SpeedButton11Click();
+        settle();
+    }
+    state.counters["nodes"] = s.form->tree().count();
+}
+
+void BM_UpdateSelectedNearTop(benchmark::State& state)
+{
+    Setup& s = setup();
+    int i = 0;
+    for (auto _ : state) {
+        s.form->selectNode(s.form->tree().nodeAt(4));  // the text node of Dialog1
+        s.form->Edit1->setText(QStringLiteral("Text = changed %1").arg(i++));
+        s.form->SpeedButton13Click();
+        settle();
+    }
+}
+
 void BM_SearchWholeTree(benchmark::State& state)
 {
     Setup& s = setup();
@@ -197,6 +233,8 @@ BENCHMARK(BM_PlaceIntoChoice)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_PlaceBeforeDialog1)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DeleteDialogNearTop)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DragDialogToTop)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AddDecisionAtEnd)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UpdateSelectedNearTop)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SearchWholeTree)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ClickRule)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -209,6 +247,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    g_setup.reset();
     benchmark::Shutdown();
     return 0;
 }

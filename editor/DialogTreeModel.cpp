@@ -23,80 +23,39 @@ DialogTreeModel::~DialogTreeModel()
         tree_.setObserver(nullptr);
 }
 
-void DialogTreeModel::forgetRows() const
-{
-    children_.clear();
-    lastRows_ = nullptr;
-    lastParent_ = nullptr;
-}
-
-void DialogTreeModel::forgetRowsOf(const DialogNode* parent) const
-{
-    children_.erase(parent);
-    if (lastParent_ == parent) {
-        lastRows_ = nullptr;
-        lastParent_ = nullptr;
-    }
-}
-
-const std::vector<DialogNode*>& DialogTreeModel::childrenOf(const DialogNode* parent) const
-{
-    if (lastRows_ && lastParent_ == parent)
-        return *lastRows_;
-    auto it = children_.find(parent);
-    if (it != children_.end()) {
-        lastParent_ = parent;
-        lastRows_ = &it->second;
-        return it->second;
-    }
-    std::vector<DialogNode*> rows;
-    rows.reserve(static_cast<std::size_t>(parent ? parent->childCount() : tree_.topLevelCount()));
-    for (DialogNode* c = parent ? parent->firstChild() : tree_.firstTopLevel(); c; c = c->nextSibling())
-        rows.push_back(c);
-    lastParent_ = parent;
-    lastRows_ = &children_.emplace(parent, std::move(rows)).first->second;
-    return *lastRows_;
-}
-
 DialogNode* DialogTreeModel::node(const QModelIndex& index) const
 {
-    return index.isValid() ? static_cast<DialogNode*>(index.internalPointer()) : nullptr;
+    return index.isValid() && index.model() == this ? static_cast<DialogNode*>(index.internalPointer()) : nullptr;
 }
 
 QModelIndex DialogTreeModel::indexOf(const DialogNode* node) const
 {
     if (!node)
         return {};
-    return createIndex(tree_.indexAmongSiblings(node), 0, const_cast<DialogNode*>(node));
+    return createIndex(tree_.treeIndexOf(node), 0, const_cast<DialogNode*>(node));
+}
+
+int DialogTreeModel::levelOf(const QModelIndex& index) const
+{
+    const DialogNode* n = node(index);
+    return n ? core::DialogTree::levelOf(n) : -1;
 }
 
 QModelIndex DialogTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (column != 0 || row < 0)
+    if (column != 0 || parent.isValid())
         return {};
-    const auto& rows = childrenOf(node(parent));
-    if (row >= static_cast<int>(rows.size()))
-        return {};
-    return createIndex(row, 0, rows[static_cast<std::size_t>(row)]);
+    DialogNode* n = tree_.nodeAt(row);  // null when out of range
+    return n ? createIndex(row, 0, n) : QModelIndex();
 }
 
-QModelIndex DialogTreeModel::parent(const QModelIndex& child) const
-{
-    const DialogNode* n = node(child);
-    return n ? indexOf(n->parent()) : QModelIndex();
-}
+QModelIndex DialogTreeModel::parent(const QModelIndex&) const { return {}; }
 
-int DialogTreeModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    const DialogNode* n = node(parent);
-    return n ? n->childCount() : tree_.topLevelCount();
-}
+int DialogTreeModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : tree_.count(); }
 
 int DialogTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
-bool DialogTreeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
+bool DialogTreeModel::hasChildren(const QModelIndex& parent) const { return !parent.isValid() && !tree_.empty(); }
 
 QVariant DialogTreeModel::data(const QModelIndex& index, int role) const
 {
@@ -128,8 +87,9 @@ Qt::ItemFlags DialogTreeModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
+    // In the list itself no row has children: the view reads the hierarchy from the nodes.
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
-           | Qt::ItemIsDropEnabled;
+           | Qt::ItemIsDropEnabled | Qt::ItemNeverHasChildren;
 }
 
 QStringList DialogTreeModel::mimeTypes() const { return {QString::fromLatin1(kNodeMimeType)}; }
@@ -164,36 +124,27 @@ Qt::DropActions DialogTreeModel::supportedDropActions() const { return Qt::MoveA
 
 // ------------------------------------------------------------------ tree notifications
 
-void DialogTreeModel::beginInsert(DialogNode* parent, int row)
+int DialogTreeModel::rowAfterSubtree(const DialogNode* parent) const
 {
-    insertParent_ = parent;
-    beginInsertRows(indexOf(parent), row, row);
+    return parent ? tree_.treeIndexOf(parent->lastDescendant()) + 1 : tree_.count();
 }
 
-void DialogTreeModel::endInsert(DialogNode* node)
+void DialogTreeModel::beginInsert(DialogNode* parent, int)
 {
-    // Nodes are added last among their siblings: extend a cached row list in place.
-    auto it = children_.find(insertParent_);
-    if (it != children_.end()) {
-        if (static_cast<int>(it->second.size()) + 1 == (insertParent_ ? insertParent_->childCount() : tree_.topLevelCount())
-            && (insertParent_ ? insertParent_->lastChild() : tree_.lastTopLevel()) == node)
-            it->second.push_back(node);
-        else
-            forgetRows();
-    }
+    // New nodes come last among their siblings: right after the parent's subtree.
+    const int row = rowAfterSubtree(parent);
+    beginInsertRows({}, row, row);
+}
+
+void DialogTreeModel::endInsert(DialogNode*)
+{
     endInsertRows();
 }
 
 void DialogTreeModel::beginRemove(DialogNode* node)
 {
-    const int row = tree_.indexAmongSiblings(node);
-    beginRemoveRows(indexOf(node->parent()), row, row);
-    // The parent loses a row; the removed nodes may come back as new ones, so their lists go.
-    forgetRowsOf(node->parent());
-    const DialogNode* end = node->lastDescendant()->nextInTreeOrder();
-    for (const DialogNode* n = node; n != end; n = n->nextInTreeOrder())
-        if (n->hasChildren())
-            forgetRowsOf(n);
+    const int first = tree_.treeIndexOf(node);
+    beginRemoveRows({}, first, tree_.treeIndexOf(node->lastDescendant()));
 }
 
 void DialogTreeModel::endRemove()
@@ -203,22 +154,21 @@ void DialogTreeModel::endRemove()
 
 void DialogTreeModel::beginMove(DialogNode* node, DialogNode* newParent, int destRow)
 {
-    const int row = tree_.indexAmongSiblings(node);
-    moveOldParent_ = node->parent();
-    moveNewParent_ = newParent;
-    moveAnnounced_ = beginMoveRows(indexOf(node->parent()), row, row, indexOf(newParent), destRow);
+    const int first = tree_.treeIndexOf(node);
+    const int last = tree_.treeIndexOf(node->lastDescendant());
+    const DialogNode* target = newParent ? newParent->childAt(destRow) : tree_.topLevelAt(destRow);
+    const int dest = target ? tree_.treeIndexOf(target) : rowAfterSubtree(newParent);
+    moveAnnounced_ = beginMoveRows({}, first, last, {}, dest);
     if (!moveAnnounced_)
         emit layoutAboutToBeChanged();
 }
 
 void DialogTreeModel::endMove()
 {
-    forgetRowsOf(moveOldParent_);
-    forgetRowsOf(moveNewParent_);
     if (moveAnnounced_) {
         endMoveRows();
     } else {
-        // Not expressible as a row move: let the views re-read the whole structure.
+        // Not expressible as a row move: let the views re-read the rows.
         const QModelIndexList old = persistentIndexList();
         QModelIndexList now;
         now.reserve(old.size());
@@ -232,32 +182,32 @@ void DialogTreeModel::endMove()
 
 void DialogTreeModel::nodesChanged(const std::vector<DialogNode*>& nodes)
 {
+    if (nodes.empty())
+        return;
     if (nodes.size() == 1) {
         const QModelIndex i = indexOf(nodes.front());
         emit dataChanged(i, i);
         return;
     }
-    // One signal per run of adjacent rows under one parent.
-    struct Item {
-        const DialogNode* parent;
-        int row;
-        DialogNode* node;
-    };
-    std::vector<Item> items;
-    items.reserve(nodes.size());
-    for (DialogNode* n : nodes)
-        items.push_back({n->parent(), tree_.indexAmongSiblings(n), n});
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.parent != b.parent ? std::less<const DialogNode*>()(a.parent, b.parent) : a.row < b.row;
-    });
-    std::size_t i = 0;
-    while (i < items.size()) {
-        std::size_t j = i;
-        while (j + 1 < items.size() && items[j + 1].parent == items[i].parent && items[j + 1].row == items[j].row + 1)
-            ++j;
-        emit dataChanged(createIndex(items[i].row, 0, items[i].node), createIndex(items[j].row, 0, items[j].node));
-        i = j + 1;
+    // One signal per run of adjacent rows, or one for the whole span when the runs are many
+    // (a renumbering touches every dialog below the change).
+    std::vector<int> rows;
+    rows.reserve(nodes.size());
+    for (const DialogNode* n : nodes)
+        rows.push_back(tree_.treeIndexOf(n));
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::pair<int, int>> runs;
+    for (const int r : rows) {
+        if (!runs.empty() && r <= runs.back().second + 1)
+            runs.back().second = std::max(runs.back().second, r);
+        else
+            runs.emplace_back(r, r);
     }
+    constexpr std::size_t kMaxRuns = 16;
+    if (runs.size() > kMaxRuns)
+        runs = {{runs.front().first, runs.back().second}};
+    for (const auto& [first, last] : runs)
+        emit dataChanged(index(first, 0), index(last, 0));
 }
 
 void DialogTreeModel::beginReset()
@@ -267,7 +217,6 @@ void DialogTreeModel::beginReset()
 
 void DialogTreeModel::endReset()
 {
-    forgetRows();
     endResetModel();
 }
 

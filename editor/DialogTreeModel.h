@@ -1,12 +1,14 @@
 #pragma once
-// Shows the core DialogTree in a Qt view: an item model that forwards the tree's precise
-// change notifications as Qt's insert/remove/move/data-changed signals.
+// Shows the core DialogTree in a Qt view as one flat list in tree order: row r is the node
+// with tree index r, and the view draws each node's level as indentation. Nodes are never
+// collapsed, so the flat list shows exactly what an expanded tree shows, while an insert,
+// removal or move is one contiguous range of rows and the view keeps no per-parent state.
+// The tree's change notifications become Qt's insert/remove/move/data-changed signals.
 #include "core/DialogTree.h"
 
 #include <QAbstractItemModel>
 #include <QFont>
 
-#include <unordered_map>
 #include <vector>
 
 namespace convoria {
@@ -23,6 +25,8 @@ public:
     core::DialogTree& tree() const { return tree_; }
     core::DialogNode* node(const QModelIndex& index) const;
     QModelIndex indexOf(const core::DialogNode* node) const;
+    // Depth of the node shown at index: 0 for a top-level node, -1 for an invalid index.
+    int levelOf(const QModelIndex& index) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -53,21 +57,11 @@ public:
     void endReset() override;
 
 private:
-    // Children of a parent by row (null: the top level), built on demand so that index()
-    // costs O(1); dropped whenever the rows of that parent change.
-    const std::vector<core::DialogNode*>& childrenOf(const core::DialogNode* parent) const;
+    // The row just after the last node of parent's subtree (the end of the list for null).
+    int rowAfterSubtree(const core::DialogNode* parent) const;
 
     core::DialogTree& tree_;
     QFont boldFont_;
-    mutable std::unordered_map<const core::DialogNode*, std::vector<core::DialogNode*>> children_;
-    // The list looked up last: views walk the rows of one parent in turn.
-    mutable const core::DialogNode* lastParent_ = nullptr;
-    mutable const std::vector<core::DialogNode*>* lastRows_ = nullptr;
-    void forgetRows() const;
-    void forgetRowsOf(const core::DialogNode* parent) const;
-    const core::DialogNode* moveOldParent_ = nullptr;
-    const core::DialogNode* moveNewParent_ = nullptr;
-    const core::DialogNode* insertParent_ = nullptr;
     bool moveAnnounced_ = false;
 };
 

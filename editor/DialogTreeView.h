@@ -1,7 +1,16 @@
 #pragma once
 // The tree display of the conversation: every node stays expanded, a click on the selected
 // node's text edits it in place, dialogs are dragged within the tree only.
+//
+// The model lists the nodes flat in tree order; this view draws each row indented by its
+// node's level, with the tree's branch lines and expander glyphs, and keeps the keyboard,
+// mouse and current-item rules of an expanded tree whose nodes cannot collapse.
+#include <QPersistentModelIndex>
 #include <QTreeView>
+
+namespace core {
+class DialogNode;
+}
 
 namespace convoria {
 
@@ -17,6 +26,14 @@ public:
     // Whether an in-place editor is open.
     bool isEditing() const { return state() == EditingState; }
 
+    // Whether the children of the node at index are shown below it. Nodes never collapse,
+    // so this holds for every node whose child rows are not hidden.
+    bool isExpanded(const QModelIndex& index) const;
+    // Every node is always expanded: nothing to do (no relayout either).
+    void expandAll() {}
+
+    QRect visualRect(const QModelIndex& index) const override;
+
 signals:
     // A mouse click anywhere in the tree (TreeView1Click).
     void treeClicked();
@@ -26,17 +43,32 @@ signals:
     void nodeDropped(const QModelIndex& target);
 
 protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    bool viewportEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+protected slots:
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
+
 private:
-    void expandNewParents(const QModelIndex& parent, int first, int last);
+    // Width of the branch area in front of the node's text: one indentation step per level,
+    // plus one for the top level's own branch.
+    int branchWidth(const core::DialogNode* node) const;
+    // Whether pos lies on the expander of a node with children (clicks there do nothing).
+    bool onExpander(const QPoint& pos) const;
+    void drawBranchArea(QPainter* painter, const QRect& area, const core::DialogNode* node, bool selected) const;
     bool fromThisTree(const QMimeData* data) const;
 
     DialogTreeModel* model_ = nullptr;
+    QPersistentModelIndex hovered_;
 };
 
 } // namespace convoria
