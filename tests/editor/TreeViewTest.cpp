@@ -225,8 +225,8 @@ void TreeViewTest::currentNodeOnRemovalAsInANestedTree()
     QSignalSpy spy(w.form->treeView()->selectionModel(), &QItemSelectionModel::currentChanged);
     t.remove(w.find(removed.toStdString()));
     QCOMPARE(spy.count(), events);
-    // The selection event sets the changed flag, as a user's selection does.
-    QCOMPARE(w.form->changed(), events > 0);
+    // Every change to the tree marks the document as changed, with or without a selection event.
+    QVERIFY(w.form->changed());
     const DialogNode* now = w.form->selectedNode();
     QCOMPARE(now ? QString::fromStdString(now->text()) : QString(), after);
     if (now)
