@@ -209,9 +209,16 @@ bool renumberNode(bool isCountedDialog, std::int32_t number, std::string& text, 
 {
     bool touched = false;
     if (isCountedDialog) {
-        std::string wanted = grammar::dialogText(number);
-        if (text != wanted) {
-            text = std::move(wanted);
+        // "Dialog" and the number, compared in place: most dialogs already read so.
+        char digits[16];
+        char* end = digits + sizeof digits;
+        char* p = end;
+        for (std::uint32_t v = static_cast<std::uint32_t>(number); p == end || v != 0; v /= 10)
+            *--p = static_cast<char>('0' + v % 10);
+        const std::size_t n = static_cast<std::size_t>(end - p);
+        if (text.size() != 6 + n || text.compare(0, 6, "Dialog") != 0 || text.compare(6, n, p, n) != 0) {
+            text.assign("Dialog", 6);
+            text.append(p, n);
             touched = true;
         }
         if (!bold) {
@@ -247,7 +254,7 @@ void DialogTree::fullRenumber()
         const bool dialog = isDialogShort(n->text_);
         if (dialog)
             ++count;
-        if (renumberNode(dialog, count, n->text_, n->bold_))
+        if (renumberNode(dialog, count, n->text_, n->bold_) && observer_)
             changed.push_back(n);
     }
     finishRenumbering(count, changed);
