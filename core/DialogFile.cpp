@@ -128,16 +128,31 @@ void writeNodeBlock(const DialogTree& tree, Sink&& sink)
     chunk.reserve(1 << 16);
     Out o(chunk);
     o.i32(tree.topLevelCount());
+    std::string converted;
     tree.forEach([&](const DialogNode* n) {
-        const std::string text = utf8ToCp1252(n->text(), kMaxText);
-        o.i32(kRecordFixed + static_cast<std::int32_t>(text.size()));
-        o.i32(n->imageIndex());
-        o.i32(n->selectedIndex());
-        o.i32(n->stateIndex());
-        o.i32(n->overlayIndex());
-        o.i32(static_cast<std::int32_t>(n->data()));
-        o.i32(n->childCount());
-        o.shortString(text);
+        std::string_view text = n->text();
+        if (isAscii(text)) {
+            text = text.substr(0, std::min(text.size(), kMaxText));
+        } else {
+            converted = utf8ToCp1252(text, kMaxText);
+            text = converted;
+        }
+        const std::int32_t fields[7] = {kRecordFixed + static_cast<std::int32_t>(text.size()),
+                                        n->imageIndex(),
+                                        n->selectedIndex(),
+                                        n->stateIndex(),
+                                        n->overlayIndex(),
+                                        static_cast<std::int32_t>(n->data()),
+                                        n->childCount()};
+        char record[29];
+        for (int f = 0; f < 7; ++f) {
+            const auto u = static_cast<std::uint32_t>(fields[f]);
+            for (int b = 0; b < 4; ++b)
+                record[4 * f + b] = static_cast<char>((u >> (8 * b)) & 0xFF);
+        }
+        record[28] = static_cast<char>(text.size());
+        o.raw(record, sizeof record);
+        o.raw(text.data(), text.size());
         if (chunk.size() >= (1 << 16) - 300) {
             sink(chunk);
             chunk.clear();
