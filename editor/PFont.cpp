@@ -1,5 +1,7 @@
 #include "editor/PFont.h"
 
+#include "ui/Widgets.h"
+
 #include "core/Failure.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Prompts.h"
@@ -36,13 +38,6 @@ QLabel* boldLabel(const QString& text, const QString& name, QWidget* parent)
 }
 
 // A label naming a field: the field's accessible name comes from it.
-QLabel* fieldLabel(const QString& text, QWidget* field, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(field);
-    return label;
-}
-
 QSpinBox* spinField(const QString& name, int low, int high, int value, QWidget* parent)
 {
     auto* spin = new QSpinBox(parent);
@@ -169,23 +164,23 @@ void TForm5::buildLayout()
     }
     Label9 = boldLabel(QStringLiteral("Outline only works with true type fonts!"), QStringLiteral("Label9"), GroupBox2);
     auto* props = new QGridLayout(GroupBox2);
-    props->addWidget(fieldLabel(QStringLiteral("Character space x:"), SpinEdit3, GroupBox2), 0, 0, 1, 2);
+    props->addWidget(ui::buddyLabel(QStringLiteral("Character space x:"), SpinEdit3, GroupBox2), 0, 0, 1, 2);
     props->addWidget(SpinEdit3, 0, 2);
-    props->addWidget(fieldLabel(QStringLiteral("Character space y:"), SpinEdit4, GroupBox2), 1, 0, 1, 2);
+    props->addWidget(ui::buddyLabel(QStringLiteral("Character space y:"), SpinEdit4, GroupBox2), 1, 0, 1, 2);
     props->addWidget(SpinEdit4, 1, 2);
     props->addWidget(CheckBox1, 2, 0);
-    props->addWidget(fieldLabel(QStringLiteral("Size:"), SpinEdit1, GroupBox2), 2, 1);
+    props->addWidget(ui::buddyLabel(QStringLiteral("Size:"), SpinEdit1, GroupBox2), 2, 1);
     props->addWidget(SpinEdit1, 2, 2);
     props->addWidget(CheckBox2, 3, 0);
-    props->addWidget(fieldLabel(QStringLiteral("Size:"), SpinEdit2, GroupBox2), 3, 1);
+    props->addWidget(ui::buddyLabel(QStringLiteral("Size:"), SpinEdit2, GroupBox2), 3, 1);
     props->addWidget(SpinEdit2, 3, 2);
-    props->addWidget(fieldLabel(QStringLiteral("Foreground:"), Panel1, GroupBox2), 0, 4);
+    props->addWidget(ui::buddyLabel(QStringLiteral("Foreground:"), Panel1, GroupBox2), 0, 4);
     props->addWidget(Panel1, 0, 5);
-    props->addWidget(fieldLabel(QStringLiteral("Background:"), Panel2, GroupBox2), 1, 4);
+    props->addWidget(ui::buddyLabel(QStringLiteral("Background:"), Panel2, GroupBox2), 1, 4);
     props->addWidget(Panel2, 1, 5);
-    props->addWidget(fieldLabel(QStringLiteral("Color:"), Panel3, GroupBox2), 2, 4);
+    props->addWidget(ui::buddyLabel(QStringLiteral("Color:"), Panel3, GroupBox2), 2, 4);
     props->addWidget(Panel3, 2, 5);
-    props->addWidget(fieldLabel(QStringLiteral("Color:"), Panel4, GroupBox2), 3, 4);
+    props->addWidget(ui::buddyLabel(QStringLiteral("Color:"), Panel4, GroupBox2), 3, 4);
     props->addWidget(Panel4, 3, 5);
     props->addWidget(Label9, 4, 0, 1, 6);
     props->setColumnMinimumWidth(3, 12);
@@ -203,7 +198,7 @@ void TForm5::buildLayout()
     Button6 = new QPushButton(QStringLiteral("Preview"), GroupBox3);
     Button6->setObjectName(QStringLiteral("Button6"));
     auto* preview = new QGridLayout(GroupBox3);
-    preview->addWidget(fieldLabel(QStringLiteral("Preview text:"), Edit2, GroupBox3), 0, 0);
+    preview->addWidget(ui::buddyLabel(QStringLiteral("Preview text:"), Edit2, GroupBox3), 0, 0);
     preview->addWidget(Edit2, 0, 1);
     preview->addWidget(Image1, 1, 0, 1, 2);
     preview->addWidget(Button6, 2, 1, Qt::AlignRight);
@@ -222,9 +217,9 @@ void TForm5::buildLayout()
     Button1->setAutoDefault(false);
     Button6->setAutoDefault(false);
     auto* bottom = new QGridLayout;
-    bottom->addWidget(fieldLabel(QStringLiteral("Font name:"), Edit3, this), 0, 0);
+    bottom->addWidget(ui::buddyLabel(QStringLiteral("Font name:"), Edit3, this), 0, 0);
     bottom->addWidget(Edit3, 0, 1);
-    bottom->addWidget(fieldLabel(QStringLiteral("WDL Code:"), Edit4, this), 1, 0);
+    bottom->addWidget(ui::buddyLabel(QStringLiteral("WDL Code:"), Edit4, this), 1, 0);
     bottom->addWidget(Edit4, 1, 1, 1, 2);
     bottom->addWidget(Button4, 0, 3);
     bottom->addWidget(Button5, 1, 3);

@@ -1,5 +1,7 @@
 #include "editor/PMain.h"
 
+#include "ui/Widgets.h"
+
 #include "core/EditorCommands.h"
 #include "core/NodeGrammar.h"
 #include "core/StrOperants.h"
@@ -48,13 +50,6 @@ struct QuietSelection {
 
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-
-QLabel* labelFor(const QString& text, QWidget* buddy, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
 
 const QString kWrongType = QStringLiteral(
     "The variable seems to have the wrong type!\n\r\n\rexpamles:\n\r Char: a\n\r  Short: 123\n\r Float: 123.001\n\r"
@@ -146,7 +141,7 @@ void TForm1::buildLayout()
         Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         Memo1->setTabChangesFocus(true);
         Memo1->setFixedHeight(72);
-        g->addWidget(labelFor(QStringLiteral("Text"), Memo1, GroupBox1), 0, 0, Qt::AlignTop);
+        g->addWidget(ui::buddyLabel(QStringLiteral("Text"), Memo1, GroupBox1), 0, 0, Qt::AlignTop);
         g->addWidget(Memo1, 0, 1, 1, 3);
         RadioButton1 = new QRadioButton(QStringLiteral("Player speaking"), GroupBox1);
         RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
@@ -199,7 +194,7 @@ void TForm1::buildLayout()
         Edit5->installEventFilter(this);
         SpeedButton11 = pictureButton(QStringLiteral("SpeedButton11"), QStringLiteral("Add decision"),
                                       QStringLiteral("insert-object"), QStyle::SP_FileDialogDetailedView);
-        g->addWidget(labelFor(QStringLiteral("Text"), Edit5, GroupBox2), 3, 0);
+        g->addWidget(ui::buddyLabel(QStringLiteral("Text"), Edit5, GroupBox2), 3, 0);
         g->addWidget(Edit5, 3, 1, 1, 2);
         g->addWidget(SpeedButton11, 3, 3);
         g->setColumnStretch(1, 1);
@@ -236,11 +231,11 @@ void TForm1::buildLayout()
         Edit7->setObjectName(QStringLiteral("Edit7"));
         SpeedButton1 = pictureButton(QStringLiteral("SpeedButton1"), QStringLiteral("Add decision"),
                                      QStringLiteral("list-add"), QStyle::SP_ArrowRight);
-        g->addWidget(labelFor(QStringLiteral("Var name:"), ComboBox1, box), 0, 0);
+        g->addWidget(ui::buddyLabel(QStringLiteral("Var name:"), ComboBox1, box), 0, 0);
         g->addWidget(ComboBox1, 0, 1);
-        g->addWidget(labelFor(QStringLiteral("Var type:"), ComboBox3, box), 1, 0);
+        g->addWidget(ui::buddyLabel(QStringLiteral("Var type:"), ComboBox3, box), 1, 0);
         g->addWidget(ComboBox3, 1, 1);
-        g->addWidget(labelFor(QStringLiteral("New value:"), Edit7, box), 2, 0);
+        g->addWidget(ui::buddyLabel(QStringLiteral("New value:"), Edit7, box), 2, 0);
         g->addWidget(Edit7, 2, 1);
         g->addWidget(SpeedButton1, 2, 2);
         g->setColumnStretch(1, 1);
@@ -255,7 +250,7 @@ void TForm1::buildLayout()
         ComboBox2->setInsertPolicy(QComboBox::NoInsert);
         SpeedButton2 = pictureButton(QStringLiteral("SpeedButton2"), QStringLiteral("Add decision"),
                                      QStringLiteral("list-add"), QStyle::SP_ArrowRight);
-        g->addWidget(labelFor(QStringLiteral("Function name: "), ComboBox2, box), 0, 0);
+        g->addWidget(ui::buddyLabel(QStringLiteral("Function name: "), ComboBox2, box), 0, 0);
         g->addWidget(ComboBox2, 0, 1);
         g->addWidget(new QLabel(QStringLiteral("MyFunction, Param1, Param2, ..., Param4"), box), 1, 1);
         g->addWidget(SpeedButton2, 1, 2);
@@ -272,7 +267,7 @@ void TForm1::buildLayout()
         SpinEdit1->setValue(1);
         SpeedButton3 = pictureButton(QStringLiteral("SpeedButton3"), QStringLiteral("Add decision"),
                                      QStringLiteral("list-add"), QStyle::SP_ArrowRight);
-        g->addWidget(labelFor(QStringLiteral("Go to dialog"), SpinEdit1, box), 0, 0);
+        g->addWidget(ui::buddyLabel(QStringLiteral("Go to dialog"), SpinEdit1, box), 0, 0);
         g->addWidget(SpinEdit1, 0, 1);
         g->addWidget(SpeedButton3, 0, 2);
         g->setColumnStretch(1, 1);
@@ -293,9 +288,9 @@ void TForm1::buildLayout()
         SpinEdit3->setValue(1);
         SpeedButton4 = pictureButton(QStringLiteral("SpeedButton4"), QStringLiteral("Add decision"),
                                      QStringLiteral("list-add"), QStyle::SP_ArrowRight);
-        g->addWidget(labelFor(QStringLiteral("Delete choice"), SpinEdit2, box), 0, 0);
+        g->addWidget(ui::buddyLabel(QStringLiteral("Delete choice"), SpinEdit2, box), 0, 0);
         g->addWidget(SpinEdit2, 0, 1);
-        g->addWidget(labelFor(QStringLiteral("from dialog"), SpinEdit3, box), 1, 0);
+        g->addWidget(ui::buddyLabel(QStringLiteral("from dialog"), SpinEdit3, box), 1, 0);
         g->addWidget(SpinEdit3, 1, 1);
         g->addWidget(SpeedButton4, 1, 2);
         g->setColumnStretch(1, 1);
@@ -314,7 +309,7 @@ void TForm1::buildLayout()
         Edit3->setObjectName(QStringLiteral("Edit3"));
         SpeedButton12 = pictureButton(QStringLiteral("SpeedButton12"), QStringLiteral("Search"),
                                       QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView);
-        h->addWidget(labelFor(QStringLiteral("Text"), Edit3, GroupBox3));
+        h->addWidget(ui::buddyLabel(QStringLiteral("Text"), Edit3, GroupBox3));
         h->addWidget(Edit3, 1);
         h->addWidget(SpeedButton12);
     }

@@ -1,5 +1,7 @@
 #include "panel/PMain.h"
 
+#include "ui/Widgets.h"
+
 #include "panel/PPreview.h"
 #include "panel/PanelRender.h"
 
@@ -224,19 +226,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     connect(Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
 
     // Where the stored layout puts the window, kept on the screen that is there.
-    QRect frame(QPoint(1079, 302), QSize(313, 654));
-    if (const QScreen* s = screen()) {
-        const QRect area = s->availableGeometry();
-        if (frame.right() > area.right())
-            frame.moveRight(area.right());
-        if (frame.bottom() > area.bottom())
-            frame.moveBottom(area.bottom());
-        if (frame.left() < area.left())
-            frame.moveLeft(area.left());
-        if (frame.top() < area.top())
-            frame.moveTop(area.top());
-    }
-    move(frame.topLeft());
+    move(ui::keptOnScreen(QRect(QPoint(1079, 302), QSize(313, 654)), screen()).topLeft());
 
     for (QPushButton* b : findChildren<QPushButton*>())
         fitCaption(b);

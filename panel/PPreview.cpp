@@ -1,5 +1,7 @@
 #include "panel/PPreview.h"
 
+#include "ui/Widgets.h"
+
 #include "panel/PMain.h"
 #include "panel/PanelRender.h"
 
@@ -91,22 +93,6 @@ struct Sequence {
         return int((state >> 8) % std::uint32_t(range));
     }
 };
-
-QRect keptOnScreen(QRect frame, const QScreen* screen)
-{
-    if (!screen)
-        return frame;
-    const QRect area = screen->availableGeometry();
-    if (frame.right() > area.right())
-        frame.moveRight(area.right());
-    if (frame.bottom() > area.bottom())
-        frame.moveBottom(area.bottom());
-    if (frame.left() < area.left())
-        frame.moveLeft(area.left());
-    if (frame.top() < area.top())
-        frame.moveTop(area.top());
-    return frame;
-}
 
 } // namespace
 
@@ -222,7 +208,7 @@ TForm2::TForm2(TForm1* designer, QWidget* parent) : QWidget(parent), designer_(d
     Image1->onMouseMove = [this](QMouseEvent* event) { Image1MouseMove(event); };
 
     resize(808, 634);
-    move(keptOnScreen(QRect(QPoint(592, 356), QSize(808, 634)), screen()).topLeft());
+    move(ui::keptOnScreen(QRect(QPoint(592, 356), QSize(808, 634)), screen()).topLeft());
     fitToContent();
 }
 

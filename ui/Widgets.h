@@ -1,0 +1,18 @@
+#pragma once
+// Small window helpers both programs share.
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QScreen;
+class QWidget;
+
+namespace ui {
+
+// A label that names field for screen readers and moves the focus to it by its access key.
+QLabel* buddyLabel(const QString& text, QWidget* field, QWidget* parent);
+
+// frame moved (not resized) so that it lies inside the screen's available area.
+QRect keptOnScreen(QRect frame, const QScreen* screen);
+
+} // namespace ui
