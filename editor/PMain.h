@@ -150,6 +150,8 @@ private:
     QList<QAction*> recentEntries() const;
     void openRecentEntry(QAction* entry);
     QString askSaveName();
+    // Asks for a file name when the document has none; false when the author cancelled.
+    bool ensureDocumentPath();
     void saveTree(const QString& path);
     void saveAndRemember(const QString& path);
     void resetDocument();

@@ -265,16 +265,24 @@ void TForm1::resetDocument()
     changed_ = false;
 }
 
+bool TForm1::ensureDocumentPath()
+{
+    if (!documentPath_.isEmpty())
+        return true;
+    // A document without a file takes the name chosen in the save dialog, as chosen.
+    const QString name = askSaveName();
+    if (name.isEmpty())
+        return false;
+    documentPath_ = name;
+    updateCaption();
+    return true;
+}
+
 void TForm1::New1Click()
 {
     if (changed_ && ui::prompts().confirm(this, kSaveQuestion)) {
-        if (documentPath_.isEmpty()) {
-            const QString name = askSaveName();
-            if (name.isEmpty())
-                return;
-            documentPath_ = name;
-            updateCaption();
-        }
+        if (!ensureDocumentPath())
+            return;
         try {
             saveTree(documentPath_);
         } catch (const core::Failure& failure) {
@@ -298,13 +306,8 @@ void TForm1::Open1Click()
 
 void TForm1::Save1Click()
 {
-    if (documentPath_.isEmpty()) {
-        const QString name = askSaveName();
-        if (name.isEmpty())
-            return;
-        documentPath_ = name;
-        updateCaption();
-    }
+    if (!ensureDocumentPath())
+        return;
     saveAndRemember(documentPath_);
 }
 
