@@ -251,7 +251,7 @@ void DialogTree::fullRenumber()
     std::vector<DialogNode*> changed;
     std::int32_t count = 0;
     for (DialogNode* n = firstTop_; n; n = n->nextInTreeOrder()) {
-        const bool dialog = isDialogShort(n->text_);
+        const bool dialog = n->dialogText_;
         if (dialog)
             ++count;
         if (renumberNode(dialog, count, n->text_, n->bold_) && observer_)
@@ -272,7 +272,7 @@ void DialogTree::refreshlist()
     std::vector<DialogNode*> changed;
     std::int32_t count = counted_;
     for (DialogNode* n : pending_) {
-        const bool dialog = isDialogShort(n->text_);
+        const bool dialog = n->dialogText_;
         if (!n->pendingAtEnd_ && (dialog || n->wasCounted_)) {
             fullRenumber();
             return;
@@ -289,7 +289,7 @@ bool DialogTree::subtreeHasCountedDialog(const DialogNode* node) const
 {
     const DialogNode* end = node->lastDescendant()->nextInTreeOrder();
     for (const DialogNode* n = node; n != end; n = n->nextInTreeOrder()) {
-        if (n->pending_ ? n->wasCounted_ : isDialogShort(n->text_))
+        if (n->pending_ ? n->wasCounted_ : n->dialogText_)
             return true;
     }
     return false;
@@ -371,6 +371,7 @@ DialogNode* DialogTree::insertLast(DialogNode* parent, std::string text)
         observer_->beginInsert(parent, row);
     DialogNode* node = allocate();
     node->text_ = std::move(text);
+    node->dialogText_ = isDialogShort(node->text_);
     link(parent, node);
     ++count_;
 
@@ -523,8 +524,9 @@ void DialogTree::setText(DialogNode* node, const std::string& text)
 {
     if (!node || node->text_ == text)
         return;
-    markPending(node, false, isDialogShort(node->text_));
+    markPending(node, false, node->dialogText_);
     node->text_ = text;
+    node->dialogText_ = isDialogShort(node->text_);
     if (observer_) {
         std::vector<DialogNode*> one{node};
         observer_->nodesChanged(one);

@@ -58,6 +58,8 @@ private:
     bool pending_ = false;        // waits for the next renumbering
     bool pendingAtEnd_ = false;   // created as the last node in tree order
     bool wasCounted_ = false;     // pending text change of a node the last renumbering counted
+    bool dialogText_ = false;     // the text begins with "Di" (kept with the text, so the
+                                  // renumbering's walk need not read texts stored elsewhere)
 };
 
 // Receives precise change notifications, e.g. to drive an item model.
