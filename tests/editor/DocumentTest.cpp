@@ -66,6 +66,17 @@ void writeConversation(const QString& path, const std::string& marker)
     core::save(t, path.toStdString());
 }
 
+// One conversation per name in the working folder, each marked with its name; their paths.
+QStringList writeConversations(const Folders& folders, std::initializer_list<const char*> names)
+{
+    QStringList files;
+    for (const char* name : names) {
+        files << folders.file(QString::fromLatin1(name));
+        writeConversation(files.back(), name);
+    }
+    return files;
+}
+
 QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
@@ -340,11 +351,7 @@ void DocumentTest::saveDialogRemembersTheName()
 void DocumentTest::saveWithAFileKeepsCaptionAndListOrder()
 {
     Folders folders;
-    QStringList files;
-    for (const char* name : {"a.dlg", "doc.dlg", "b.dlg"}) {
-        files << folders.file(QString::fromLatin1(name));
-        writeConversation(files.back(), name);
-    }
+    const QStringList files = writeConversations(folders, {"a.dlg", "doc.dlg", "b.dlg"});
     Windows w(files.at(1));
     w.form->addToRecentMenu(files.at(0));
     w.form->addToRecentMenu(files.at(2));
@@ -813,11 +820,7 @@ void DocumentTest::recentListAtFirstStartAndAfterADeletion()
         QVERIFY(w.prompts.records.isEmpty());
         QVERIFY(!QFileInfo::exists(folders.recentFile()));
     }
-    QStringList files;
-    for (const char* name : {"a.dlg", "b.dlg", "c.dlg"}) {
-        files << folders.file(QString::fromLatin1(name));
-        writeConversation(files.back(), name);
-    }
+    const QStringList files = writeConversations(folders, {"a.dlg", "b.dlg", "c.dlg"});
     // Line endings of every kind, a line naming no file, and more than five lines.
     const QByteArray list = files.at(0).toUtf8() + "\n" + files.at(1).toUtf8() + "\r" + "empty\r\n"
                             + folders.file("nothing.dlg").toUtf8() + "\r\n" + files.at(2).toUtf8() + "\r\n"
@@ -862,11 +865,7 @@ void DocumentTest::recentListKeepsTheNewestFive()
 void DocumentTest::recentListIgnoresLetterCase()
 {
     Folders folders;
-    QStringList files;
-    for (const char* name : {"e.dlg", "d.dlg", "talk3.dlg", "b.dlg", "a.dlg"}) {
-        files << folders.file(QString::fromLatin1(name));
-        writeConversation(files.back(), name);
-    }
+    const QStringList files = writeConversations(folders, {"e.dlg", "d.dlg", "talk3.dlg", "b.dlg", "a.dlg"});
     folders.writeRecent(recentLines(files));
     const QString upper = folders.file(QStringLiteral("TALK3.dlg"));
     writeConversation(upper, "upper");
@@ -887,11 +886,7 @@ void DocumentTest::recentListIgnoresLetterCase()
 void DocumentTest::openingFromTheListDoesNotMoveIt()
 {
     Folders folders;
-    QStringList files;
-    for (const char* name : {"a.dlg", "b.dlg", "c.dlg"}) {
-        files << folders.file(QString::fromLatin1(name));
-        writeConversation(files.back(), name);
-    }
+    const QStringList files = writeConversations(folders, {"a.dlg", "b.dlg", "c.dlg"});
     folders.writeRecent(recentLines(files));
     Windows w;
     QFile::remove(folders.recentFile());  // any rewrite would bring it back
@@ -930,11 +925,7 @@ void DocumentTest::recentEntries()
     QFETCH(bool, opened);
 
     Folders folders;
-    QStringList files;
-    for (const char* name : {"a.dlg", "b.dlg", "c.dlg"}) {
-        files << folders.file(QString::fromLatin1(name));
-        writeConversation(files.back(), name);
-    }
+    const QStringList files = writeConversations(folders, {"a.dlg", "b.dlg", "c.dlg"});
     const QString doc = folders.file(QStringLiteral("doc.dlg"));
     writeConversation(doc, "doc");
     folders.writeRecent(recentLines(files));

@@ -188,6 +188,17 @@ void TreeViewTest::rowsFollowWindowCommands()
     QCOMPARE(w.form->selectedNode(), w.tree().nodeAt(1));
 }
 
+namespace {
+// A, with A1 (holding A1x) and A2, then B.
+void addSmallTree(core::DialogTree& t)
+{
+    DialogNode* a = t.addTopLevel("A");
+    t.addChild(t.addChild(a, "A1"), "A1x");
+    t.addChild(a, "A2");
+    t.addTopLevel("B");
+}
+} // namespace
+
 void TreeViewTest::currentNodeOnRemovalAsInANestedTree_data()
 {
     QTest::addColumn<QString>("current");
@@ -236,11 +247,7 @@ void TreeViewTest::currentNodeOnRemovalAsInANestedTree()
 void TreeViewTest::arrowKeysWalkTheTree()
 {
     Windows w;
-    core::DialogTree& t = w.tree();
-    DialogNode* a = t.addTopLevel("A");
-    t.addChild(t.addChild(a, "A1"), "A1x");
-    t.addChild(a, "A2");
-    t.addTopLevel("B");
+    addSmallTree(w.tree());
     w.showAndWait();
     convoria::DialogTreeView* view = w.form->treeView();
     view->setFocus();
@@ -319,11 +326,7 @@ void TreeViewTest::rowsAreIndentedByLevelAndExpandersAreInert()
 void TreeViewTest::branchLinesShowTheNesting()
 {
     Windows w;
-    core::DialogTree& t = w.tree();
-    DialogNode* a = t.addTopLevel("A");
-    t.addChild(t.addChild(a, "A1"), "A1x");
-    t.addChild(a, "A2");
-    t.addTopLevel("B");
+    addSmallTree(w.tree());
     w.showAndWait();
     convoria::DialogTreeView* view = w.form->treeView();
     view->setCurrentIndex(QModelIndex());
