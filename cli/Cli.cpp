@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/GenerateCommand.h"
+#include "cli/LintCommand.h"
 
 #include "core/DialogFile.h"
 #include "core/Failure.h"
@@ -49,7 +50,7 @@ const char* const kUsage =
     "  --help                Show this text.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file could not be read, written or generated,\n"
-    "2 on a usage error. Errors go to standard error.\n";
+    "2 on a usage error, 3 when lint found problems. Errors go to standard error.\n";
 
 int usageError(std::ostream& err, const std::string& message)
 {
@@ -234,6 +235,8 @@ int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
         }
         if (command == "generate")
             return runGenerate(args, out, err, programFolder(argv[0]));
+        if (command == "lint")
+            return runLint(args, out, err, programFolder(argv[0]));
     } catch (const core::Failure& f) {
         err << "convoria-cli: " << f.what() << "\n";
         return 1;
