@@ -31,6 +31,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -486,6 +487,18 @@ void TForm1::CheckConversation1Click()
         problemsDock_ = new ProblemsDock(model_, this);
         addDockWidget(Qt::LeftDockWidgetArea, problemsDock_);
         connect(problemsDock_, &ProblemsDock::problemActivated, this, &TForm1::showProblemNode);
+        // The panel takes room beside the tree: the window grows by it where the screen
+        // allows, so the tree keeps its width.
+        const int room = problemsDock_->sizeHint().width();
+        if (!isMaximized() && !isFullScreen()) {
+            QRect frame = geometry();
+            const QScreen* screen = this->screen();
+            const int widest = screen ? screen->availableGeometry().width() - (frameGeometry().width() - width())
+                                      : frame.width() + room;
+            frame.setWidth(qMin(frame.width() + room, qMax(widest, frame.width())));
+            setGeometry(ui::keptOnScreen(frame, screen));
+        }
+        resizeDocks({problemsDock_}, {room}, Qt::Horizontal);
     }
     problemsDock_->show();
     problemsDock_->raise();

@@ -81,8 +81,8 @@ ProblemsDock::ProblemsDock(DialogTreeModel* tree, QWidget* parent)
     ProblemList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ProblemList->setAllColumnsShowFocus(true);
     ProblemList->header()->setStretchLastSection(true);
-    ProblemList->setColumnWidth(0, fontMetrics().horizontalAdvance(QStringLiteral("Node 000000")));
-    ProblemList->setColumnWidth(1, fontMetrics().horizontalAdvance(QStringLiteral("Dialog00000")));
+    ProblemList->setColumnWidth(0, fontMetrics().horizontalAdvance(QStringLiteral("Node 0000")));
+    ProblemList->setColumnWidth(1, fontMetrics().horizontalAdvance(QStringLiteral("Dialog0000 ")));
     Summary->setBuddy(ProblemList);
     layout->addWidget(Summary);
     layout->addWidget(ProblemList, 1);
@@ -108,6 +108,13 @@ ProblemsDock::ProblemsDock(DialogTreeModel* tree, QWidget* parent)
         if (index.isValid())
             emit problemActivated(list_->problems()[static_cast<std::size_t>(index.row())].index);
     });
+}
+
+QSize ProblemsDock::sizeHint() const
+{
+    // Room for the node, the dialog and a message of common length.
+    const QSize hint = QDockWidget::sizeHint();
+    return {qMax(hint.width(), fontMetrics().horizontalAdvance(QLatin1Char('x')) * 60), hint.height()};
 }
 
 const std::vector<core::Problem>& ProblemsDock::problems() const { return list_->problems(); }

@@ -24,6 +24,7 @@ public:
     // Checks the conversation now and shows the result.
     void refresh();
     const std::vector<core::Problem>& problems() const;
+    QSize sizeHint() const override;
 
     QLabel* Summary = nullptr;        // "3 problems" / "No problems found."
     QTreeView* ProblemList = nullptr;
