@@ -1,10 +1,11 @@
 // convoria-cli lint: its output forms and exit codes.
-#include "cli/Cli.h"
+#include "RunCli.h"
 
 #include "core/DialogFile.h"
 #include "core/IniFile.h"
 #include "core/NodeGrammar.h"
 #include "core/SafeFile.h"
+#include "../core/GeneratorFiles.h"
 #include "../core/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,38 +19,16 @@ namespace {
 using testutil::TempFolder;
 using testutil::writeBytes;
 
-struct Result {
-    int code;
-    std::string out, err;
-};
+using clitest::Result;
 
 Result lint(std::vector<std::string> args)
 {
-    args.insert(args.begin(), {"convoria-cli", "lint"});
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    std::ostringstream out, err;
-    const int code = cli::run(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
+    args.insert(args.begin(), "lint");
+    return clitest::runCli(std::move(args));
 }
 
 class Lint : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        program = tmp.file("kit");
-        writeBytes(program + "/bin/Dialog.dll", "MZ");
-        writeBytes(program + "/bin/PanelEvent.wdl", "//");
-        ini = tmp.file("panel.ini");
-        core::IniDocument doc;
-        for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"}) {
-            writeBytes(tmp.file(std::string(key) + ".bmp"), "BM");
-            doc.writeString("Appearance", key, tmp.file(std::string(key) + ".bmp"));
-        }
-        doc.saveTo(ini);
-    }
-
     // Root, configuration node, Dialog1 with a goto to target and Dialog2.
     std::string conversation(const std::string& name, const std::string& gotoText, bool withConfig = true)
     {
@@ -70,8 +49,9 @@ protected:
     }
 
     TempFolder tmp;
-    std::string program;
-    std::string ini;
+    testutil::GeneratorFiles files{tmp};
+    const std::string& program = files.program;
+    const std::string& ini = files.ini;
 };
 
 TEST_F(Lint, ACleanConversationPrintsNothingAndExitsZero)

@@ -2,6 +2,7 @@
 
 #include "core/IniFile.h"
 #include "core/NodeGrammar.h"
+#include "GeneratorFiles.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -198,19 +199,7 @@ class CheckFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        program = tmp.file("kit");
-        writeBytes(program + "/bin/Dialog.dll", "MZ");
-        writeBytes(program + "/bin/PanelEvent.wdl", "//");
-        ini = tmp.file("cfg/panel.ini");
-        std::filesystem::create_directories(tmp.file("cfg"));
-        core::IniDocument doc;
-        for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"}) {
-            const std::string picture = tmp.file(std::string("pics/") + key + ".bmp");
-            writeBytes(picture, "BM");
-            doc.writeString("Appearance", key, picture);
-        }
-        doc.writeString("Font", "Textboxfont", "Arial#12");  // no file, and none needed
-        doc.saveTo(ini);
+        set("Font", "Textboxfont", "Arial#12");  // no file, and none needed
         tree = fromOutline("Root\n  Config = " + ini + "\nDialog1\n  Type = Text\n  Speaker = Player\n  Text = Hi\n");
     }
     std::vector<core::Problem> check()
@@ -227,8 +216,9 @@ protected:
     }
 
     TempFolder tmp;
-    std::string program;
-    std::string ini;
+    testutil::GeneratorFiles files{tmp};
+    const std::string& program = files.program;
+    const std::string& ini = files.ini;
     core::DialogTree tree;
 };
 

@@ -154,15 +154,7 @@ struct KeepFixture {
         tree.addChild(d5, "Goto = 2");
         tree.addChild(fixtures::addSpoken(tree, "six"), "Goto = 6");
     }
-    DialogNode* find(const std::string& text)
-    {
-        DialogNode* hit = nullptr;
-        tree.forEach([&](DialogNode* n) {
-            if (!hit && n->text() == text)
-                hit = n;
-        });
-        return hit;
-    }
+    DialogNode* find(const std::string& text) { return fixtures::find(tree, text); }
     DialogNode* dialogSaying(const std::string& text) { return find("Text = " + text)->parent(); }
 };
 

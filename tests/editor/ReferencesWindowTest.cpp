@@ -43,6 +43,15 @@ void addGoto(Windows& w, const std::string& dialog, int target)
     w.form->SpeedButton3Click();
 }
 
+// Adds "Delete = choice from dialog" to a dialog through the Delete page.
+void addDeleteChoice(Windows& w, const std::string& to, int dialog, int choice)
+{
+    w.select(to);
+    w.form->SpinEdit3->setValue(dialog);
+    w.form->SpinEdit2->setValue(choice);
+    w.form->SpeedButton4Click();
+}
+
 QString targetOf(Windows& w, const std::string& text)
 {
     return w.form->model()->data(w.indexOf(text), DialogTreeModel::TargetRole).toString();
@@ -122,10 +131,7 @@ void ReferencesWindowTest::targetsFollowTheTree()
     guardPost(w);
     addGoto(w, "Dialog3", 1);
     addGoto(w, "Dialog1", 12);
-    w.select("Dialog3");
-    w.form->SpinEdit3->setValue(2);
-    w.form->SpinEdit2->setValue(3);
-    w.form->SpeedButton4Click();  // Delete = 3 from 2: the decision has two choices
+    addDeleteChoice(w, "Dialog3", 2, 3);  // the decision has two choices
     QCOMPARE(targetOf(w, "Goto = 1"), kArrow + QStringLiteral("Dialog1: \"Halt! Who goes there?\""));
     QVERIFY(!problemAt(w, "Goto = 1"));
     QCOMPARE(targetOf(w, "Goto = 12"), kArrow + QStringLiteral("no Dialog 12"));
@@ -500,10 +506,7 @@ void ReferencesWindowTest::keptReferences()
     guardPost(w);
     addGoto(w, "Dialog1", 3);
     addGoto(w, "Dialog3", 1);
-    w.select("Dialog3");
-    w.form->SpinEdit3->setValue(2);
-    w.form->SpinEdit2->setValue(2);
-    w.form->SpeedButton4Click();
+    addDeleteChoice(w, "Dialog3", 2, 2);
     QCOMPARE(referenceTexts(w.tree()), (std::vector<std::string>{"Goto = 3", "Goto = 1", "Delete = 2 from 2"}));
 
     w.form->Memo1->setPlainText(QStringLiteral("new"));
