@@ -272,6 +272,7 @@ ReferenceKeeper::ReferenceKeeper(DialogTree& tree, bool enabled, const std::unor
         if (ref && ref->readable && !(ignored && ignored->count(n)))
             references.emplace_back(n, *ref);
     }
+    kept_.reserve(references.size());
     for (const auto& [node, ref] : references)
         if (const DialogNode* target = index.find(ref.dialog))
             kept_.emplace(node, Kept{ref, target});
@@ -283,13 +284,21 @@ std::vector<DialogNode*> ReferenceKeeper::finish()
     if (kept_.empty())
         return deleted;
     std::unordered_map<const DialogNode*, std::int64_t> numbers;  // target -> its number now
+    numbers.reserve(kept_.size());
     for (const auto& [node, kept] : kept_)
         numbers.emplace(kept.target, -1);
+    // Only dialog nodes can be targets and only "Goto"/"Delete" nodes references: other
+    // nodes are passed over without a look-up.
     std::vector<DialogNode*> live;
+    live.reserve(kept_.size());
     for (DialogNode* n = tree_.firstTopLevel(); n; n = n->nextInTreeOrder()) {
-        if (const auto it = numbers.find(n); it != numbers.end()) {
-            if (const auto number = dialogNumber(n->text()))
-                it->second = *number;
+        const std::string& text = n->text();
+        if (text.empty() || (text[0] != 'D' && text[0] != 'G'))
+            continue;
+        if (grammar::isDialog(text)) {
+            if (const auto it = numbers.find(n); it != numbers.end())
+                if (const auto number = dialogNumber(text))
+                    it->second = *number;
         } else if (kept_.count(n)) {
             live.push_back(n);
         }

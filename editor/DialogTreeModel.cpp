@@ -241,10 +241,22 @@ void DialogTreeModel::endMove()
     moveAnnounced_ = false;
 }
 
+void DialogTreeModel::releaseChanges()
+{
+    holding_ = false;
+    std::vector<DialogNode*> held;
+    held.swap(held_);
+    nodesChanged(held);
+}
+
 void DialogTreeModel::nodesChanged(const std::vector<DialogNode*>& nodes)
 {
     if (nodes.empty())
         return;
+    if (holding_) {
+        held_.insert(held_.end(), nodes.begin(), nodes.end());
+        return;
+    }
     for (const DialogNode* n : nodes) {
         if (core::grammar::isDialog(n->text()))
             invalidateTargets();

@@ -55,6 +55,11 @@ public:
     const std::unordered_set<const core::DialogNode*>& deletedTargets() const { return deletedTargets_; }
     void clearDeletedTargets() { deletedTargets_.clear(); }
 
+    // Between these two, changed nodes are collected and announced once, together: for
+    // edits of many single nodes in one command (kept references rewritten).
+    void holdChanges() { holding_ = true; }
+    void releaseChanges();
+
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -95,6 +100,8 @@ private:
     mutable core::DialogIndex index_;
     mutable bool indexValid_ = false;
     std::unordered_set<const core::DialogNode*> deletedTargets_;
+    bool holding_ = false;
+    std::vector<core::DialogNode*> held_;
 };
 
 } // namespace convoria

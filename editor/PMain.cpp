@@ -479,7 +479,13 @@ core::ReferenceKeeper TForm1::keepReferences()
     return core::ReferenceKeeper(tree_, settings::keepReferences(), &model_->deletedTargets());
 }
 
-void TForm1::finishKeeping(core::ReferenceKeeper& keeper) { model_->markDeletedTargets(keeper.finish()); }
+void TForm1::finishKeeping(core::ReferenceKeeper& keeper)
+{
+    model_->holdChanges();  // one announcement for all rewritten references
+    const std::vector<DialogNode*> deleted = keeper.finish();
+    model_->releaseChanges();
+    model_->markDeletedTargets(deleted);
+}
 
 void TForm1::CheckConversation1Click()
 {

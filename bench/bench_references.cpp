@@ -1,11 +1,15 @@
-// "convoria-cli lint" against "convoria-cli check" on the same generated conversations:
-// check reads the file, lint reads it and checks the whole conversation. Both run in
-// process, with their output thrown away.
+// References and the check of a whole conversation, on generated conversations:
+// - "convoria-cli lint" against "convoria-cli check" on the same file: check reads the file,
+//   lint reads it and checks the whole conversation (in process, output thrown away);
+// - the check alone on a tree in memory;
+// - keeping references on their dialogs around a dialog deleted near the top (core only).
 #include "GeneratedConversation.h"
 
 #include "cli/Cli.h"
 #include "core/ConversationCheck.h"
 #include "core/DialogFile.h"
+#include "core/EditorCommands.h"
+#include "core/References.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,9 +69,25 @@ void CheckConversation(benchmark::State& state)
     state.counters["problems"] = static_cast<double>(problems);
 }
 
+// The first top-level dialog goes; every reference after it names a dialog one lower.
+void KeepReferencesAroundADelete(benchmark::State& state)
+{
+    core::LoadedDialog loaded = core::readDialogFile(fileFor(static_cast<int>(state.range(0))));
+    core::DialogTree& t = loaded.tree;
+    std::size_t references = 0;
+    t.forEach([&](const core::DialogNode* n) { references += core::parseReference(n->text()) ? 1 : 0; });
+    for (auto _ : state) {
+        core::ReferenceKeeper keeper(t, true);
+        core::carryOutDelete(t, core::planDelete(t.topLevelAt(1)));
+        benchmark::DoNotOptimize(keeper.finish().size());
+    }
+    state.counters["references"] = static_cast<double>(references);
+}
+
 BENCHMARK(Check)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lint)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(CheckConversation)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeepReferencesAroundADelete)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 
