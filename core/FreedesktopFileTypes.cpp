@@ -551,9 +551,15 @@ bool FreedesktopFileTypes::installExt(const std::string& extension, const std::s
     const std::string mimeType = kMimePrefix + slug;
     const std::string desktopId = slug + ".desktop";
 
+    const std::string installedId = installedDesktopEntry(programPath);
+    const std::string defaultId = installedId.empty() ? desktopId : installedId;
+    const std::string applications = fs::u8path(desktopPath(slug)).parent_path().u8string();
+
     std::error_code ec;
-    for (const std::string& folder : {fs::u8path(packagePath(slug)).parent_path().u8string(),
-                                      fs::u8path(desktopPath(slug)).parent_path().u8string(), folders_.configHome}) {
+    std::vector<std::string> folders = {fs::u8path(packagePath(slug)).parent_path().u8string(), folders_.configHome};
+    if (installedId.empty())
+        folders.push_back(applications);
+    for (const std::string& folder : folders) {
         fs::create_directories(fs::u8path(folder), ec);
         if (!folderExists(folder))
             return false;
@@ -564,15 +570,15 @@ bool FreedesktopFileTypes::installExt(const std::string& extension, const std::s
     if (!readWholeFile(packagePath(slug), earlier))
         earlier.clear();
     const bool earlierIsOurs = earlier.find(kMarker) != std::string::npos;
-    const std::string installedId = installedDesktopEntry(programPath);
-    const std::string defaultId = installedId.empty() ? desktopId : installedId;
 
     writeOrFail(packagePath(slug), packageText(mimeType, ext, description, installedId));
+    bool desktopEntriesChanged = installedId.empty();
     if (installedId.empty()) {
         writeOrFail(desktopPath(slug), desktopText(mimeType, programPath, parameter, description));
     } else if (earlierIsOurs && fs::exists(fs::symlink_status(fs::u8path(desktopPath(slug)), ec))) {
         if (!fs::remove(fs::u8path(desktopPath(slug)), ec) || ec)
             return false;
+        desktopEntriesChanged = true;
     }
     const std::string mimeapps = readIfPresent(mimeappsPath());
     std::string updated = mimeapps;
@@ -585,7 +591,8 @@ bool FreedesktopFileTypes::installExt(const std::string& extension, const std::s
         writeOrFail(mimeappsPath(), updated);
 
     runner_({"update-mime-database", joinPath(folders_.dataHome, "mime")});
-    runner_({"update-desktop-database", joinPath(folders_.dataHome, "applications")});
+    if (desktopEntriesChanged)
+        runner_({"update-desktop-database", applications});
     return true;
 }
 

@@ -249,7 +249,7 @@ TEST_F(InstalledProgramTest, RegistersThroughTheInstalledDesktopEntry)
     EXPECT_EQ(readBytes(folder.file("data/mime/packages/convoria-file.xml")),
               std::string(kPackage).insert(std::string(kPackage).find("<mime-info"),
                                            "<!-- Default application: org.convoria.Convoria.desktop -->\n"));
-    EXPECT_FALSE(std::filesystem::exists(folder.file("data/applications/convoria-file.desktop")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("data/applications"))) << "no entry of its own";
     EXPECT_EQ(mimeapps(), "[Default Applications]\ntext/plain=editor.desktop;\n"
                           "application/x-convoria-file=org.convoria.Convoria.desktop;\n");
 
