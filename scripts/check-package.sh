@@ -152,40 +152,51 @@ else
   fail "the author's dummy_font.txt was replaced"
 fi
 
+# A window program as the user, offscreen, in the background. Started without a shell in
+# between, so that $program_pid is the program itself.
+start_program() {
+  local log=$1
+  shift
+  "${as_user[@]}" "$@" >"$log" 2>&1 &
+  program_pid=$!
+}
+# True while the program runs; shows its output when it has ended.
+still_running() {
+  kill -0 "$program_pid" 2>/dev/null && return 0
+  cat "$1"
+  return 1
+}
+stop_program() {
+  kill "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=""
+}
+
 # Convoria on the example: the start-up load adds it to Recent.txt, and the font generator
 # renders its preview into prev.bmp, both in the data folder.
-# Started without a shell in between, so that $! is the program itself.
-"${as_user[@]}" "$usr/bin/Convoria" "$example" >"$scratch/convoria.log" 2>&1 &
-program_pid=$!
+start_program "$scratch/convoria.log" "$usr/bin/Convoria" "$example"
+convoria_done() { [ -f "$data/prev.bmp" ] && grep -qF "$example" "$data/Recent.txt" 2>/dev/null; }
 for _ in $(seq 1 100); do
-  if [ -f "$data/prev.bmp" ] && grep -qF "$example" "$data/Recent.txt" 2>/dev/null; then break; fi
-  kill -0 "$program_pid" 2>/dev/null || break
+  convoria_done || ! kill -0 "$program_pid" 2>/dev/null && break
   sleep 0.2
 done
-if kill -0 "$program_pid" 2>/dev/null && [ -f "$data/prev.bmp" ] && grep -qF "$example" "$data/Recent.txt" 2>/dev/null; then
+if still_running "$scratch/convoria.log" && convoria_done; then
   pass "Convoria opened the example and keeps Recent.txt and prev.bmp in $data"
 else
-  cat "$scratch/convoria.log"
   fail "Convoria did not start on the example with its files in $data"
 fi
-kill "$program_pid" 2>/dev/null || true
-wait "$program_pid" 2>/dev/null || true
-program_pid=""
+stop_program
 owner=$(stat -c %U "$data/Recent.txt" 2>/dev/null || echo none)
 [ "$owner" = "$user" ] || fail "Recent.txt belongs to $owner, not to $user who ran Convoria"
 
-"${as_user[@]}" "$usr/bin/Vistrel" "$work/panel.ini" >"$scratch/vistrel.log" 2>&1 &
-program_pid=$!
+start_program "$scratch/vistrel.log" "$usr/bin/Vistrel" "$work/panel.ini"
 sleep 2
-if kill -0 "$program_pid" 2>/dev/null; then
+if still_running "$scratch/vistrel.log"; then
   pass "Vistrel runs on the example's PanelConfig"
 else
-  cat "$scratch/vistrel.log"
   fail "Vistrel ended at once"
 fi
-kill "$program_pid" 2>/dev/null || true
-wait "$program_pid" 2>/dev/null || true
-program_pid=""
+stop_program
 
 left=$(pgrep -f "^$usr/bin/" || true)
 if [ -n "$left" ]; then
