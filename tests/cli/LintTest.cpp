@@ -121,6 +121,14 @@ TEST_F(Lint, UnreadableFilesAndWrongArguments)
     }
 }
 
+TEST_F(Lint, TheHelpDescribesIt)
+{
+    const Result r = clitest::runCli({"--help"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("  lint FILE [--program-folder DIR] [--json]\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3 when lint found problems"), std::string::npos) << r.out;
+}
+
 TEST_F(Lint, TheProgramExitsWithTheSameCodes)
 {
     const std::string broken = conversation("broken.dlg", "Goto = 9");

@@ -82,6 +82,8 @@ std::string withLongText()
            + "\nDialog2\n  Type = Text\n  Speaker = Player\n  Text = " + std::string(248, 'b') + "\n";
 }
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class CheckTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CheckTable, FindsExactlyTheProblemsOfTheConversation)

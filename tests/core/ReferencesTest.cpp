@@ -27,6 +27,8 @@ struct ParseCase {
     std::int64_t choice;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class ParseReference : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(ParseReference, ReadsTheActionForms)
@@ -189,6 +191,8 @@ struct Change {
     std::function<void(KeepFixture&)> run;
     std::vector<std::string> deletedTargets;  // texts of references left on a deleted dialog
 };
+
+void PrintTo(const Change& c, std::ostream* os) { *os << c.name; }
 
 class KeepReferences : public ::testing::TestWithParam<Change> {};
 
