@@ -107,6 +107,13 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent)
     FormCreate();
 }
 
+void TForm5::fitSize()
+{
+    ensurePolished();
+    const QSize need = minimumSizeHint();
+    setFixedSize(qMax(481, need.width()), qMax(378, need.height()));
+}
+
 void TForm5::buildLayout()
 {
     // Font group.
@@ -225,7 +232,6 @@ void TForm5::buildLayout()
     bottom->addWidget(Button5, 1, 3);
     bottom->setColumnStretch(2, 1);
     Edit3->setFixedWidth(121);
-    Edit4->setMinimumWidth(321);
 
     auto* top = new QHBoxLayout;
     top->addWidget(GroupBox1);
@@ -234,7 +240,19 @@ void TForm5::buildLayout()
     window->addLayout(top);
     window->addWidget(GroupBox3);
     window->addLayout(bottom);
-    window->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Margins and gaps of the stored layout (8 pixels round the groups, rows 24 pixels
+    // apart), so that the window keeps its stored client size, 481 x 378, wherever its texts
+    // fit; it grows only as far as they need.
+    window->setContentsMargins(8, 8, 8, 4);
+    window->setSpacing(6);
+    top->setSpacing(7);
+    for (QGridLayout* grid : {fontGrid, props, preview, bottom}) {
+        if (grid != bottom)
+            grid->setContentsMargins(grid == preview ? 4 : 6, 4, grid == preview ? 4 : 6, 4);
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(2);
+    }
 
     // Font group, Properties group, Preview group, WDL Code, Save, Close, Font name.
     QWidget* order[] = {CheckBox3, Button1, SpinEdit3, SpinEdit4, CheckBox1, SpinEdit1, CheckBox2, SpinEdit2,
@@ -354,6 +372,7 @@ void TForm5::showFontData()
     const auto [bold, italic] = fontStyleLabels(MyFont);
     Label7->setText(bold);
     Label8->setText(italic);
+    fitSize();  // a long face name may need a wider window
 }
 
 void TForm5::Button1Click()

@@ -115,6 +115,8 @@ protected:
 private:
     void buildLayout();
     void showFontData();
+    // The stored client size, 481 x 378, or larger where the texts need more room.
+    void fitSize();
     void renderPreview();  // throws core::Failure
     void choosePanelColour(ColourPanel* panel);
     template <typename F> bool guarded(F&& step);

@@ -35,6 +35,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace convoria {
 
 using core::DialogNode;
@@ -51,6 +53,9 @@ struct QuietSelection {
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
+// The tree display at the standard window size, as conversation files store it.
+const QSize kTreeDisplayStandard(473, 553);
+
 const QString kWrongType = QStringLiteral(
     "The variable seems to have the wrong type!\n\r\n\rexpamles:\n\r Char: a\n\r  Short: 123\n\r Float: 123.001\n\r"
     " String: This is a test");
@@ -65,7 +70,9 @@ TForm1::TForm1(QWidget* parent, const QString& commandLineFile) : QMainWindow(pa
     buildLayout();
     buildMenu();
     setMinimumSize(800, 660);
-    setGeometry(241, 185, 920, 660);
+    // The stored place of the window, kept on the screen that is there.
+    setGeometry(ui::keptOnScreen(QRect(241, 185, 920, 660), screen()));
+    fitTreeDisplay();
     FormCreate(commandLineFile);
     connectDocument();
 }
@@ -120,6 +127,8 @@ void TForm1::buildLayout()
     updateRow->addWidget(Edit1, 1);
     updateRow->addWidget(SpeedButton13);
     left->addLayout(updateRow);
+    treeFoot_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    left->addSpacerItem(treeFoot_);
     outer->addLayout(left, 1);
 
     // Right column.
@@ -334,7 +343,7 @@ void TForm1::buildLayout()
     connect(TreeView1, &DialogTreeView::treeClicked, this, &TForm1::TreeView1Click);
     connect(TreeView1, &DialogTreeView::deleteKeyReleased, this, &TForm1::TreeView1KeyUp);
     connect(TreeView1, &DialogTreeView::nodeDropped, this, &TForm1::TreeView1DragDrop);
-    connect(TreeView1, &QAbstractItemView::doubleClicked, this, &TForm1::TreeView1DblClick);
+    connect(TreeView1, &DialogTreeView::treeDoubleClicked, this, &TForm1::TreeView1DblClick);
     connect(SpeedButton13, &QToolButton::clicked, this, &TForm1::SpeedButton13Click);
     connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
     connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);
@@ -417,6 +426,24 @@ void TForm1::FormCreate(const QString& commandLineFile)
         openDocument(commandLineFile, true);
 }
 
+void TForm1::fitTreeDisplay()
+{
+    // At the standard window size the tree display has the size stored in conversation files
+    // (473 x 553): the right column and the room below the update field take the rest. When
+    // the fonts leave less room, the tree is smaller; it follows the window when it is resized.
+    ensurePolished();
+    layout()->activate();
+    centralWidget()->layout()->activate();
+    QWidget* column = findChild<QWidget*>(QStringLiteral("Panel2"));
+    const int columnWidth = column->width() + TreeView1->width() - kTreeDisplayStandard.width();
+    if (columnWidth >= column->minimumSizeHint().width())
+        column->setFixedWidth(columnWidth);
+    const int foot = treeFoot_->sizeHint().height() + TreeView1->height() - kTreeDisplayStandard.height();
+    treeFoot_->changeSize(0, std::max(0, foot), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    centralWidget()->layout()->invalidate();
+    centralWidget()->layout()->activate();
+}
+
 core::TreeDisplaySize TForm1::treeDisplaySize() const
 {
     core::TreeDisplaySize size;
@@ -438,7 +465,9 @@ void TForm1::expandAllNodes() { TreeView1->expandAll(); }
 
 void TForm1::TreeView1Changing()
 {
-    if (quietSelection_ > 0)
+    // Only the author's choice of a node counts: not a node that the view makes current by
+    // itself, nor one that an edit, a load or New leaves current.
+    if (quietSelection_ > 0 || TreeView1->choosingCurrentItself())
         return;
     searchPosition_ = -1;
     changed_ = true;
@@ -668,7 +697,7 @@ void TForm1::SpeedButton14Click() { deleteSelected(); }
 
 void TForm1::deleteSelected()
 {
-    const core::DeletePlan plan = core::planDelete(selectedNode());
+    const core::DeletePlan plan = core::planDelete(tree_, selectedNode());
     const QString rootRefused = QStringLiteral("Root can not be deleted!");
     bool go = false;
     switch (plan.step) {

@@ -233,6 +233,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     FormCreate();
     Form2 = new TForm2(this, this);
+    lastLoadedOrSaved_ = currentConfig();
 }
 
 TForm1::~TForm1() = default;
@@ -456,13 +457,37 @@ void TForm1::setConfig(const core::PanelConfig& c)
 
 void TForm1::save_config(const QString& path)
 {
-    core::save_config(currentConfig(), toCore(path));
+    const core::PanelConfig config = currentConfig();
+    core::save_config(config, toCore(path));
+    lastLoadedOrSaved_ = config;
 }
 
 void TForm1::load_config(const QString& path)
 {
     setConfig(core::load_config(toCore(path)));
     rebuildFonts();
+    // What the fields show of the file (a start mode that names no entry shows "Click").
+    lastLoadedOrSaved_ = currentConfig();
+}
+
+bool TForm1::configChanged() const
+{
+    return currentConfig() != lastLoadedOrSaved_;
+}
+
+bool TForm1::maySaveChanges()
+{
+    if (!configChanged())
+        return true;
+    switch (ui::prompts().confirmOrCancel(this, QStringLiteral("Save changes to the panel configuration?"))) {
+    case ui::Answer::Yes:
+        return saveCfg();
+    case ui::Answer::No:
+        return true;
+    case ui::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TForm1::rebuildFonts()
@@ -531,40 +556,48 @@ void TForm1::pickPicture(QLineEdit* field)
         field->setText(QDir::toNativeSeparators(chosen));
 }
 
-void TForm1::pickFont(QLineEdit* field, std::optional<QFont>& fontObject)
+void TForm1::pickFont(QLineEdit* field, std::optional<QFont>& fontObject, QColor& colour)
 {
     const QFont initial = fontObject.value_or(QFont(QStringLiteral("MS Sans Serif"), 8));
-    const std::optional<QFont> chosen = ui::prompts().chooseFont(this, initial, false);
+    QColor chosenColour = colour;
+    const std::optional<QFont> chosen = ui::prompts().chooseFont(this, initial, false, &chosenColour);
     if (!chosen)
         return;
     field->setText(descriptorOf(*chosen));
     fontObject = *chosen;
+    colour = chosenColour;
 }
 
-void TForm1::Button11Click() { pickFont(Edit12, PlayerTextFont); }
-void TForm1::Button12Click() { pickFont(Edit13, EntityTextFont); }
-void TForm1::Button13Click() { pickFont(Edit14, CharNameFont); }
+void TForm1::Button11Click() { pickFont(Edit12, PlayerTextFont, PlayerTextColor); }
+void TForm1::Button12Click() { pickFont(Edit13, EntityTextFont, EntityTextColor); }
+void TForm1::Button13Click() { pickFont(Edit14, CharNameFont, CharNameColor); }
 
-void TForm1::Button16Click()
+void TForm1::Button16Click() { saveCfg(); }
+
+bool TForm1::saveCfg()
 {
     const QString chosen = ui::prompts().saveFileName(this, QString(), cfgDir_, kIniFilter);
     if (chosen.isEmpty())
-        return;
+        return false;
     const QString path = withIniExtension(chosen);
     if (QFileInfo::exists(path) && !ui::prompts().confirm(this, QStringLiteral("File exists! Save anyway?")))
-        return;
+        return false;
     try {
         save_config(path);
         saverecent(path);
     } catch (const core::Failure& failure) {
         ui::prompts().error(this, QString::fromStdString(failure.what()));
+        return false;
     }
+    return true;
 }
 
 void TForm1::Button17Click()
 {
     const QString chosen = ui::prompts().openFileName(this, QString(), cfgDir_, kIniFilter);
     if (chosen.isEmpty())
+        return;
+    if (!maySaveChanges())
         return;
     if (Form2->isVisible())
         Form2->hide();
@@ -580,6 +613,10 @@ void TForm1::Button18Click() { close(); }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (!maySaveChanges()) {
+        event->ignore();
+        return;
+    }
     Form2->hide();
     event->accept();
 }
@@ -687,7 +724,7 @@ void TForm1::redraw_choice()
                 const QFont font = sampleFont(PlayerTextFont, Edit12);
                 const int h = textHeight(canvas, font);
                 drawText(canvas, font, QPoint(x, top + k * dy + (first.height() - h) / 2),
-                         QString::fromLatin1(texts[k]));
+                         QString::fromLatin1(texts[k]), PlayerTextColor);
             }
         }
         image->onMouseMove = [this, image](QMouseEvent* event) { ChoiceImageMouseMove(image, event); };
@@ -710,9 +747,10 @@ void TForm1::redraw_text()
     }
     const QFont font = sampleFont(PlayerTextFont, Edit12);
     const int h = textHeight(canvas, font);
-    drawText(canvas, font, QPoint(left, top), QStringLiteral("Testtext"));
-    drawText(canvas, font, QPoint(left, top + h), QStringLiteral("This is a text for testing purposes."));
-    drawText(canvas, font, QPoint(left, top + 2 * h), QStringLiteral("It shows three lines."));
+    drawText(canvas, font, QPoint(left, top), QStringLiteral("Testtext"), PlayerTextColor);
+    drawText(canvas, font, QPoint(left, top + h), QStringLiteral("This is a text for testing purposes."),
+             PlayerTextColor);
+    drawText(canvas, font, QPoint(left, top + 2 * h), QStringLiteral("It shows three lines."), PlayerTextColor);
 }
 
 void TForm1::redraw_charname()
@@ -728,7 +766,7 @@ void TForm1::redraw_charname()
                        QRect(left, top, 8 * cell.width(), 2 * cell.height()));
         return;
     }
-    drawText(canvas, sampleFont(CharNameFont, Edit14), QPoint(left, top), QStringLiteral("Testname"));
+    drawText(canvas, sampleFont(CharNameFont, Edit14), QPoint(left, top), QStringLiteral("Testname"), CharNameColor);
 }
 
 void TForm1::redraw_avatar()

@@ -3,6 +3,7 @@
 
 #include "core/DialogFile.h"
 #include "core/NodeGrammar.h"
+#include "editor/PFont.h"
 #include "editor/SpinEdit.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -40,6 +42,11 @@ private slots:
     void inPlaceEditingByClickingTheSelectedNode();
     void deleteKeyInTheTreeAndInTheEditor();
     void dragAndDropMovesDialogs();
+    void aCurrentNodeTheAuthorDidNotChooseIsNoChange_data();
+    void aCurrentNodeTheAuthorDidNotChooseIsNoChange();
+    void treeDisplayHasTheStoredSizeAtTheStandardWindowSize();
+    void windowsKeepTheirStoredClientSizes_data();
+    void windowsKeepTheirStoredClientSizes();
 };
 
 void MainWindowTest::controlsCaptionsHintsAndInitialState()
@@ -537,6 +544,146 @@ void MainWindowTest::dragAndDropMovesDialogs()
     QDragMoveEvent move(centre("Dialog1"), Qt::CopyAction, &foreign, Qt::LeftButton, {});
     QApplication::sendEvent(view->viewport(), &move);
     QVERIFY(!move.isAccepted());
+}
+
+void MainWindowTest::aCurrentNodeTheAuthorDidNotChooseIsNoChange_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::newRow("fresh start") << "fresh";
+    QTest::newRow("start with a file") << "argument";
+    QTest::newRow("after New") << "new";
+    QTest::newRow("after Open") << "open";
+    QTest::newRow("after a recent file") << "recent";
+}
+
+void MainWindowTest::aCurrentNodeTheAuthorDidNotChooseIsNoChange()
+{
+    QFETCH(QString, start);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("talk.dlg"));
+    {
+        core::DialogTree t;
+        t.addTopLevel("Root");
+        core::addSpokenDialog(t, nullptr, "Hello", true);
+        core::save(t, path.toStdString());
+    }
+    Windows w(start == QLatin1String("argument") ? path : QString());
+    convoria::TForm1& f = *w.form;
+    if (start == QLatin1String("new")) {
+        w.spoken(1);
+        w.prompts.confirmAnswers = {false};
+        f.New1Click();
+    } else if (start == QLatin1String("open")) {
+        w.prompts.fileAnswers = {path};
+        f.Open1Click();
+    } else if (start == QLatin1String("recent")) {
+        f.addToRecentMenu(path);
+        f.N4Click();
+    }
+    QVERIFY(!f.changed());
+    w.prompts.clear();
+
+    // The window opens and the tree gets the keyboard focus without a current node: the view
+    // makes the first node current by itself.
+    w.showAndWait();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.TreeView1->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.TreeView1->hasFocus());
+    QCOMPARE(f.selectedNode(), w.tree().firstTopLevel());
+    QVERIFY(!f.changed());
+
+    // Opening another file and closing ask nothing.
+    w.prompts.fileAnswers = {path};
+    f.Open1Click();
+    f.TreeView1->setFocus(Qt::TabFocusReason);
+    QVERIFY(!f.changed());
+    QVERIFY(f.close());
+    QCOMPARE(w.prompts.texts(ui::PromptRecord::Confirm), QStringList());
+
+    // A node the author chooses with the keyboard counts.
+    w.showAndWait();
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.TreeView1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.TreeView1, Qt::Key_Down);
+    QCOMPARE(f.selectedNode(), w.find("Dialog1"));
+    QVERIFY(f.changed());
+}
+
+void MainWindowTest::treeDisplayHasTheStoredSizeAtTheStandardWindowSize()
+{
+    QTemporaryDir dir;
+    Windows w;
+    w.showAndWait();
+    convoria::TForm1& f = *w.form;
+    QCOMPARE(f.size(), QSize(920, 660));
+    QCOMPARE(f.TreeView1->size(), QSize(473, 553));
+    QCOMPARE(f.treeDisplaySize().width, 473);
+    QCOMPARE(f.treeDisplaySize().height, 553);
+    // The update field and the right column still fit below and beside it.
+    QVERIFY(f.Edit1->mapTo(&f, QPoint(0, f.Edit1->height())).y() <= f.centralWidget()->geometry().bottom() + 1);
+    QVERIFY(f.TreeView1->mapTo(&f, QPoint(f.TreeView1->width(), 0)).x() < f.GroupBox1->mapTo(&f, QPoint(0, 0)).x());
+
+    // A tree that holds only the root node is saved as the 181 bytes of the stored example.
+    const QString path = dir.filePath(QStringLiteral("root.dlg"));
+    w.prompts.fileAnswers = {path};
+    f.SaveAs1Click();
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QCOMPARE(bytes.size(), 181);
+    core::DialogTree rootOnly;
+    rootOnly.addTopLevel("Root");
+    rootOnly.setImageIndex(rootOnly.firstTopLevel(), 3);
+    QCOMPARE(bytes, QByteArray::fromStdString(core::serializeDialog(rootOnly, {473, 553})));
+}
+
+void MainWindowTest::windowsKeepTheirStoredClientSizes_data()
+{
+    QTest::addColumn<int>("points");  // the application font's size
+    QTest::addColumn<bool>("stored"); // whether every text fits the stored size
+    QTest::newRow("small font: the stored sizes") << 7 << true;
+    QTest::newRow("default font") << 0 << false;
+    QTest::newRow("large font: grown") << 14 << false;
+}
+
+void MainWindowTest::windowsKeepTheirStoredClientSizes()
+{
+    QFETCH(int, points);
+    QFETCH(bool, stored);
+    const QFont before = QApplication::font();
+    if (points > 0)
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+    auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    Windows w;
+    convoria::TForm5 fonts(w.form.get());
+    const struct {
+        QWidget* window;
+        QSize size;
+    } windows[] = {{w.place.get(), QSize(246, 246)}, {&fonts, QSize(481, 378)}};
+    for (const auto& c : windows) {
+        c.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(c.window));
+        const QSize size = c.window->size();
+        QCOMPARE(c.window->minimumSize(), size);  // fixed size
+        QCOMPARE(c.window->maximumSize(), size);
+        if (stored)
+            QCOMPARE(size, c.size);
+        // Never smaller than stored, and larger only as far as the contents need.
+        const QSize need = c.window->minimumSizeHint();
+        QCOMPARE(size, c.size.expandedTo(need));
+        // No text is cut.
+        for (QWidget* child : c.window->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<QLabel*>(child);
+            const auto* button = qobject_cast<QAbstractButton*>(child);
+            const bool text = (label && !label->text().isEmpty()) || (button && !button->text().isEmpty());
+            if (!text || !child->isVisibleTo(c.window))
+                continue;
+            QVERIFY2(child->width() >= child->minimumSizeHint().width(), qPrintable(child->objectName()));
+        }
+        c.window->hide();
+    }
 }
 
 QTEST_MAIN(MainWindowTest)
