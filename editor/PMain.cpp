@@ -72,6 +72,7 @@ TForm1::TForm1(QWidget* parent, const QString& commandLineFile) : QMainWindow(pa
     setMinimumSize(800, 660);
     // The stored place of the window, kept on the screen that is there.
     setGeometry(ui::keptOnScreen(QRect(241, 185, 920, 660), screen()));
+    ui::keepOnScreenWhenShown(this);
     fitTreeDisplay();
     FormCreate(commandLineFile);
     connectDocument();

@@ -227,6 +227,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     // Where the stored layout puts the window, kept on the screen that is there.
     move(ui::keptOnScreen(QRect(QPoint(1079, 302), QSize(313, 654)), screen()).topLeft());
+    ui::keepOnScreenWhenShown(this);
 
     for (QPushButton* b : findChildren<QPushButton*>())
         fitCaption(b);

@@ -1,7 +1,11 @@
 #include "ui/Widgets.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QWidget>
 
 namespace ui {
 
@@ -26,6 +30,44 @@ QRect keptOnScreen(QRect frame, const QScreen* screen)
     if (frame.top() < area.top())
         frame.moveTop(area.top());
     return frame;
+}
+
+namespace {
+
+void moveFrameOnScreen(QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect kept = keptOnScreen(frame, window->screen());
+    if (kept != frame)
+        window->move(kept.topLeft());  // move() places the frame
+}
+
+class OnScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* window = static_cast<QWidget*>(watched);
+            moveFrameOnScreen(window);
+            // The window system may report the frame only after the window is mapped.
+            QPointer<QWidget> guard(window);
+            QTimer::singleShot(0, window, [guard] {
+                if (guard && guard->isVisible())
+                    moveFrameOnScreen(guard);
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void keepOnScreenWhenShown(QWidget* window)
+{
+    window->installEventFilter(new OnScreenKeeper(window));
 }
 
 } // namespace ui

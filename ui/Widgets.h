@@ -15,4 +15,8 @@ QLabel* buddyLabel(const QString& text, QWidget* field, QWidget* parent);
 // frame moved (not resized) so that it lies inside the screen's available area.
 QRect keptOnScreen(QRect frame, const QScreen* screen);
 
+// Whenever window is shown, moves it so that its frame (title bar and borders included, as
+// soon as the window system reports them) lies inside its screen's available area.
+void keepOnScreenWhenShown(QWidget* window);
+
 } // namespace ui
