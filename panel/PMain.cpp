@@ -29,10 +29,15 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <climits>
+#include <map>
 
 namespace vistrel {
 namespace {
+
+// The stored client width of the designer window.
+constexpr int kClientWidth = 313;
 
 const QString kBmpFilter = QStringLiteral("*.bmp (*.bmp)");
 const QString kIniFilter = QStringLiteral("*.ini (*.ini)");
@@ -46,12 +51,12 @@ bool namesFile(const QLineEdit* field)
 std::string toCore(const QString& text) { return text.toStdString(); }
 QString fromCore(const std::string& text) { return QString::fromStdString(text); }
 
-QPixmap banner()
+QPixmap banner(int width)
 {
-    QImage image(313, 105, QImage::Format_RGB32);
+    QImage image(width, 105, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient back(0, 0, 313, 105);
+    QLinearGradient back(0, 0, width, 105);
     back.setColorAt(0.0, QColor(24, 26, 70));
     back.setColorAt(0.6, QColor(88, 48, 110));
     back.setColorAt(1.0, QColor(214, 110, 80));
@@ -88,20 +93,9 @@ QPixmap banner()
 
 QLabel* addLabel(QWidget* page, const QString& text, int left, int top, int width = 70, int height = 17)
 {
+    // A text wider than its place keeps its font: the window grows instead (growToFitTexts).
     auto* label = new QLabel(text, page);
     label->setGeometry(left, top, width, height);
-    // A label wider than its place in the fixed layout gets a smaller font, never cut.
-    QFont font = label->font();
-    const auto widest = [&font, &text] {
-        int w = 0;
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            w = std::max(w, QFontMetrics(font).horizontalAdvance(line));
-        return w;
-    };
-    while (font.pointSizeF() > 5 && widest() > width - 2)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    if (font != label->font())
-        label->setFont(font);
     return label;
 }
 
@@ -153,16 +147,38 @@ void addSpinPair(QWidget* page, int top, int leftField, QSpinBox*& left, const c
     topSpin->setAccessibleDescription(what);
 }
 
-// Buttons keep their fixed sizes; a caption wider than its button (the system font may be
-// wider than the one the layout was made for) gets a smaller font instead of being cut.
-void fitCaption(QPushButton* button)
+// Moves the controls of one area (a page, or the buttons below the pages) apart where their
+// texts need more room than the stored layout gives: a control whose text does not fit gets
+// wider, and everything that starts at or right of its right edge moves right by as much.
+// Returns how much wider the area has become.
+int spreadToFitTexts(const QList<QWidget*>& controls, int areaWidth)
 {
-    QFont font = button->font();
-    const int room = button->width() - 8;
-    while (font.pointSizeF() > 5 && QFontMetrics(font).horizontalAdvance(button->text()) > room)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    if (font != button->font())
-        button->setFont(font);
+    std::map<int, int> room;  // right edge of a control -> pixels it needs in addition
+    for (QWidget* control : controls) {
+        // A label keeps a small gap to the field beside it.
+        const int gap = qobject_cast<QLabel*>(control) ? 3 : 0;
+        const int missing = ui::widthForText(control) + gap - control->width();
+        if (missing > 0) {
+            int& at = room[control->geometry().left() + control->width()];
+            at = std::max(at, missing);
+        }
+    }
+    if (room.empty())
+        return 0;
+    const auto shift = [&room](int x) {
+        int by = 0;
+        for (const auto& [edge, extra] : room)
+            if (edge <= x)
+                by += extra;
+        return by;
+    };
+    for (QWidget* control : controls) {
+        const QRect g = control->geometry();
+        const int left = g.left() + shift(g.left());
+        const int right = g.left() + g.width() + shift(g.left() + g.width());
+        control->setGeometry(left, g.top(), right - left, g.height());
+    }
+    return shift(areaWidth);
 }
 
 } // namespace
@@ -180,12 +196,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
-    setFixedSize(313, 654);
+    setFixedSize(kClientWidth, 654);
 
     Image2 = new QLabel(client);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(0, 0, 313, 105);
-    Image2->setPixmap(banner());
+    Image2->setPixmap(banner(313));
     Image2->setScaledContents(true);
     Image2->setAccessibleName(QStringLiteral("Vistrel"));
 
@@ -225,12 +241,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     connect(Button20, &QPushButton::clicked, this, &TForm1::Button20Click);
     connect(Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
 
+    growToFitTexts();
     // Where the stored layout puts the window, kept on the screen that is there.
-    move(ui::keptOnScreen(QRect(QPoint(1079, 302), QSize(313, 654)), screen()).topLeft());
+    move(ui::keptOnScreen(QRect(QPoint(1079, 302), size()), screen()).topLeft());
     ui::keepOnScreenWhenShown(this);
-
-    for (QPushButton* b : findChildren<QPushButton*>())
-        fitCaption(b);
 
     FormCreate();
     Form2 = new TForm2(this, this);
@@ -238,6 +252,29 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::growToFitTexts()
+{
+    // The stored layout was made for a font narrower than many systems have: where a label or
+    // caption needs more room, the controls move apart and the window grows, every text at
+    // the window's font.
+    int grow = 0;
+    for (int i = 0; i < PageControl1->count(); ++i)
+        grow = std::max(grow, spreadToFitTexts(PageControl1->widget(i)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly),
+                                               kClientWidth));
+    QList<QWidget*> buttons;
+    for (QWidget* child : centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != Image2 && child != PageControl1)
+            buttons << child;
+    grow = std::max(grow, spreadToFitTexts(buttons, kClientWidth));
+    if (grow == 0)
+        return;
+    const int width = kClientWidth + grow;
+    setFixedSize(width, height());
+    PageControl1->resize(width, PageControl1->height());
+    Image2->resize(width, Image2->height());
+    Image2->setPixmap(banner(width));
+}
 
 void TForm1::FormCreate()
 {

@@ -135,6 +135,7 @@ protected:
 
 private:
     void FormCreate();
+    void growToFitTexts();
     void buildMainPage(QWidget* page);
     void buildAppearancePage(QWidget* page);
     void buildTextsPage(QWidget* page);

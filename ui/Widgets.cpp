@@ -1,7 +1,10 @@
 #include "ui/Widgets.h"
 
 #include <QEvent>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyle>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -14,6 +17,22 @@ QLabel* buddyLabel(const QString& text, QWidget* field, QWidget* parent)
     auto* label = new QLabel(text, parent);
     label->setBuddy(field);
     return label;
+}
+
+int widthForText(const QWidget* control)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return label->text().isEmpty() ? 0 : label->minimumSizeHint().width();
+    if (const auto* button = qobject_cast<const QPushButton*>(control)) {
+        if (button->text().isEmpty())
+            return 0;
+        // The caption is drawn inside the button's frame; two pixels keep it off the frame.
+        const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        return button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() + 2 * frame + 2;
+    }
+    if (const auto* box = qobject_cast<const QAbstractButton*>(control))
+        return box->text().isEmpty() ? 0 : box->sizeHint().width();
+    return 0;
 }
 
 QRect keptOnScreen(QRect frame, const QScreen* screen)

@@ -7,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,13 +95,15 @@ private slots:
         Designer d;
         TForm1& f = *d.form;
         QCOMPARE(f.windowTitle(), QStringLiteral("Vistrel"));
-        QCOMPARE(f.size(), QSize(313, 654));
+        // 313 x 654 where the texts fit (textsKeepTheWindowFont); wider where they need it.
+        QCOMPARE(f.height(), 654);
+        QVERIFY(f.width() >= 313);
         QCOMPARE(f.minimumSize(), f.maximumSize());
         QCOMPARE(f.PageControl1->tabText(f.PageControl1->currentIndex()), QStringLiteral("Texts"));
         QCOMPARE(f.PageControl1->count(), 3);
         QCOMPARE(f.PageControl1->tabText(0), QStringLiteral("Main"));
         QCOMPARE(f.PageControl1->tabText(1), QStringLiteral("Appearance"));
-        QCOMPARE(f.Image2->size(), QSize(313, 105));
+        QCOMPARE(f.Image2->size(), QSize(f.width(), 105));
         QVERIFY(!f.Image2->pixmap().isNull());
         QVERIFY(f.Form2 && f.Form2->isHidden());
         QCOMPARE(f.Form2->windowTitle(), QStringLiteral("Preview"));
@@ -641,6 +645,78 @@ private slots:
         QVERIFY(!f.configChanged());
         f.close();
         QVERIFY(d.prompts.texts(ui::PromptRecord::ConfirmOrCancel).isEmpty());
+    }
+
+    void textsKeepTheWindowFont_data()
+    {
+        QTest::addColumn<QString>("face");  // what the window's font becomes; empty: as installed
+        QTest::addColumn<bool>("wider");    // the window must grow
+        QTest::addColumn<bool>("stored");   // every text fits the stored layout: 313 wide exactly
+        QTest::newRow("narrow font") << QStringLiteral("DejaVu Sans Condensed") << false << true;
+        QTest::newRow("installed font") << QString() << false << false;
+        QTest::newRow("wide font") << QStringLiteral("DejaVu Sans Mono") << true << false;
+    }
+    void textsKeepTheWindowFont()
+    {
+        QFETCH(QString, face);
+        QFETCH(bool, wider);
+        QFETCH(bool, stored);
+        const QString windowFace = QStringLiteral("MS Sans Serif");
+        if (!face.isEmpty())
+            QFont::insertSubstitution(windowFace, face);
+        auto restore = qScopeGuard([&] { QFont::removeSubstitutions(windowFace); });
+        Designer d;
+        TForm1& f = *d.form;
+        if (!face.isEmpty())
+            QCOMPARE(QFontInfo(f.font()).family(), face);
+        // Still one fixed size, as tall as stored, at least as wide as stored.
+        QCOMPARE(f.minimumSize(), f.maximumSize());
+        QCOMPARE(f.height(), 654);
+        QVERIFY(f.width() >= 313);
+        if (wider)
+            QVERIFY(f.width() > 313);
+        if (stored)
+            QCOMPARE(f.size(), QSize(313, 654));
+        QCOMPARE(f.PageControl1->width(), f.width());
+        QCOMPARE(f.Image2->width(), f.width());
+
+        const qreal windowPoints = f.font().pointSizeF();
+        QList<QWidget*> areas{f.centralWidget()};
+        for (int i = 0; i < f.PageControl1->count(); ++i)
+            areas << f.PageControl1->widget(i);
+        for (QWidget* area : areas) {
+            const QList<QWidget*> controls = area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            for (QWidget* control : controls) {
+                const auto* label = qobject_cast<QLabel*>(control);
+                const auto* button = qobject_cast<QAbstractButton*>(control);
+                if ((!label || label->text().isEmpty()) && !button)
+                    continue;
+                const QString name = label ? label->text() : button->text();
+                QVERIFY2(control->font().pointSizeF() >= windowPoints, qPrintable(name));
+                const QFontMetrics metrics = control->fontMetrics();
+                if (label) {
+                    for (const QString& line : label->text().split(QLatin1Char('\n')))
+                        QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(name));
+                } else if (qobject_cast<const QPushButton*>(button)) {
+                    QVERIFY2(metrics.horizontalAdvance(button->text()) + 4 <= button->width(), qPrintable(name));
+                } else {
+                    QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(name));
+                }
+                // Inside the window, and clear of the other controls of its row.
+                QVERIFY2(control->geometry().right() < f.width(), qPrintable(name));
+                for (QWidget* other : controls) {
+                    if (other == control || other == f.Image2 || other == f.PageControl1 || control == f.Image2
+                        || control == f.PageControl1)
+                        continue;
+                    const QRect a = control->geometry(), b = other->geometry();
+                    const int shared = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+                    if (shared * 2 <= std::min(a.height(), b.height()))
+                        continue;  // another row
+                    QVERIFY2(a.right() < b.left() || b.right() < a.left(),
+                             qPrintable(name + QStringLiteral(" / ") + other->objectName()));
+                }
+            }
+        }
     }
 
     void exitClosesTheProgramWindow()
