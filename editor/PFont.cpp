@@ -19,6 +19,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -421,8 +424,41 @@ void TForm5::Button6Click()
     if (!guarded([this] { repaint(); }))
         return;
     const QString sheet = glyphs::sheetFilePath();
-    if (QFileInfo::exists(sheet))
-        ui::prompts().openWithSystem(sheet);
+    if (QFileInfo::exists(sheet) && !ui::prompts().openWithSystem(sheet))
+        showSheetHere(sheet);
+}
+
+void TForm5::showSheetHere(const QString& sheet)
+{
+    // No picture viewer took the sheet: it is shown in a window of the font generator's own.
+    if (!sheetView_) {
+        sheetView_ = new QDialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                           | Qt::WindowCloseButtonHint);
+        sheetView_->setObjectName(QStringLiteral("SheetView"));
+        auto* picture = new QLabel(sheetView_);
+        picture->setObjectName(QStringLiteral("SheetPicture"));
+        picture->setAccessibleName(QStringLiteral("Glyph sheet"));
+        auto* scroll = new QScrollArea(sheetView_);
+        scroll->setWidget(picture);
+        scroll->setAlignment(Qt::AlignCenter);
+        auto* close = new QPushButton(QStringLiteral("Close"), sheetView_);
+        connect(close, &QPushButton::clicked, sheetView_, &QDialog::close);
+        auto* layout = new QVBoxLayout(sheetView_);
+        layout->addWidget(scroll, 1);
+        layout->addWidget(close, 0, Qt::AlignRight);
+    }
+    const QImage image(sheet);
+    auto* picture = sheetView_->findChild<QLabel*>(QStringLiteral("SheetPicture"));
+    picture->setPixmap(QPixmap::fromImage(image));
+    picture->resize(image.size());
+    sheetView_->setWindowTitle(QDir::toNativeSeparators(sheet));
+    // As large as the picture, within the screen.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    sheetView_->resize(QSize(image.width() + 40, image.height() + 80).boundedTo(area.size() * 9 / 10)
+                           .expandedTo(QSize(240, 160)));
+    sheetView_->show();
+    sheetView_->raise();
+    sheetView_->activateWindow();
 }
 
 void TForm5::Button4Click()

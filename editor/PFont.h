@@ -119,11 +119,13 @@ private:
     void fitSize();
     void renderPreview();  // throws core::Failure
     void choosePanelColour(ColourPanel* panel);
+    void showSheetHere(const QString& sheet);
     template <typename F> bool guarded(F&& step);
     QWidget* boxParent();
 
     QString saveDir_;
     QString saveName_;
+    QDialog* sheetView_ = nullptr;  // the glyph sheet when no picture viewer shows it
     QColor lastColour_ = Qt::black;
     bool trueTypeOnly_ = false;
     int shownSpaceX_ = 2;  // the character space values the last change rendered with

@@ -26,6 +26,7 @@ class QTreeWidget;
 namespace convoria {
 
 class DialogTreeModel;
+enum class Picture;
 class DialogTreeView;
 class SpinEdit;
 class TForm2;
@@ -152,7 +153,7 @@ private:
     void preparePlacement();
     void deleteSelected();
     void searchStep();
-    QToolButton* pictureButton(const QString& name, const QString& hint, const QString& themeIcon, int fallback);
+    QToolButton* pictureButton(const QString& name, const QString& hint, Picture picture);
     // Document helpers (PMainDocument.cpp).
     void connectDocument();
     QList<QAction*> recentEntries() const;

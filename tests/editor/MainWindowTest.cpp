@@ -18,6 +18,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -47,6 +50,10 @@ private slots:
     void treeDisplayHasTheStoredSizeAtTheStandardWindowSize();
     void windowsKeepTheirStoredClientSizes_data();
     void windowsKeepTheirStoredClientSizes();
+    void pictureButtonsWorkFromTheKeyboard();
+    void focusedPictureButtonShowsAFrame();
+    void picturesSayWhatTheButtonsDo();
+    void textBoxWrapsLongLines();
 };
 
 void MainWindowTest::controlsCaptionsHintsAndInitialState()
@@ -684,6 +691,145 @@ void MainWindowTest::windowsKeepTheirStoredClientSizes()
         }
         c.window->hide();
     }
+}
+
+namespace {
+
+const char* const kPictureButtons[] = {"SpeedButton13", "SpeedButton7",  "SpeedButton8",  "SpeedButton9",
+                                       "SpeedButton10", "SpeedButton11", "SpeedButton1",  "SpeedButton2",
+                                       "SpeedButton3",  "SpeedButton4",  "SpeedButton12", "SpeedButton14",
+                                       "SpeedButton6",  "SpeedButton5"};
+
+QImage iconImage(const QAbstractButton* button, QIcon::Mode mode = QIcon::Normal)
+{
+    return button->icon().pixmap(QSize(24, 24), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Pixels of a strong colour (not grey, not faint).
+int colourfulPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = QColor::fromRgba(image.pixel(x, y));
+            n += c.alpha() > 200 && c.hsvSaturation() > 120 && c.value() > 100;
+        }
+    return n;
+}
+
+} // namespace
+
+void MainWindowTest::pictureButtonsWorkFromTheKeyboard()
+{
+    Windows w;
+    w.showAndWait();
+    convoria::TForm1& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    // Tab goes round every control of the window; each page shows its own action button.
+    QSet<QString> reached;
+    for (int page = 0; page < f.PageControl1->count(); ++page) {
+        f.PageControl1->setCurrentIndex(page);
+        f.TreeView1->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            if (focus == f.TreeView1)
+                break;
+            reached << focus->objectName();
+        }
+    }
+    for (const char* name : kPictureButtons)
+        QVERIFY2(reached.contains(QLatin1String(name)), name);
+
+    // Space presses the button that has the focus.
+    f.PageControl1->setCurrentIndex(0);
+    f.Memo1->setPlainText(QStringLiteral("by keyboard"));
+    f.SpeedButton7->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.SpeedButton7, Qt::Key_Space);
+    QVERIFY(w.find("Text = by keyboard"));
+    w.select("Dialog1");
+    f.SpeedButton14->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.SpeedButton14, Qt::Key_Space);
+    QCOMPARE(w.prompts.texts(ui::PromptRecord::Confirm),
+             QStringList{QStringLiteral("Do you really want to delete this dialog?")});
+    // A click does not take the focus away from the field the author is typing in.
+    f.Memo1->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(f.SpeedButton7, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Memo1));
+}
+
+void MainWindowTest::focusedPictureButtonShowsAFrame()
+{
+    Windows w;
+    w.showAndWait();
+    convoria::TForm1& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    for (const char* name : {"SpeedButton7", "SpeedButton14", "SpeedButton5"}) {
+        auto* button = f.findChild<QToolButton*>(QLatin1String(name));
+        f.TreeView1->setFocus(Qt::TabFocusReason);
+        const QImage plain = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        const QImage framed = button->grab().toImage();
+        // The border of the button takes the highlight colour all round.
+        const QColor highlight = button->palette().color(QPalette::Highlight);
+        const auto near = [&](QRgb c) {
+            return std::abs(qRed(c) - highlight.red()) + std::abs(qGreen(c) - highlight.green())
+                       + std::abs(qBlue(c) - highlight.blue()) < 60;
+        };
+        const int w = framed.width(), h = framed.height();
+        for (const QPoint& p : {QPoint(w / 2, 1), QPoint(w / 2, h - 2), QPoint(1, h / 2), QPoint(w - 2, h / 2)}) {
+            QVERIFY2(near(framed.pixel(p)), name);
+            QVERIFY2(!near(plain.pixel(p)), name);
+        }
+    }
+}
+
+void MainWindowTest::picturesSayWhatTheButtonsDo()
+{
+    Windows w;
+    convoria::TForm1& f = *w.form;
+    // Every button has a picture of its own.
+    QList<QImage> pictures;
+    for (const char* name : kPictureButtons) {
+        const QImage image = iconImage(f.findChild<QToolButton*>(QLatin1String(name)));
+        QVERIFY2(!pictures.contains(image), name);
+        pictures << image;
+    }
+    // None is one of the style's stock pictures (Generate Project is no floppy disk).
+    const QImage stock = f.style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(QSize(24, 24)).toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(iconImage(f.SpeedButton6) != stock);
+    // An enabled button is coloured, a disabled one grey: the delete button looks alive.
+    QVERIFY(colourfulPixels(iconImage(f.SpeedButton14)) > 20);
+    QVERIFY(f.SpeedButton14->isEnabled());
+    for (const char* name : kPictureButtons) {
+        const auto* button = f.findChild<QToolButton*>(QLatin1String(name));
+        QVERIFY2(colourfulPixels(iconImage(button)) > 0, name);
+        QVERIFY2(colourfulPixels(iconImage(button, QIcon::Disabled)) == 0, name);
+    }
+    // The pictures are drawn at any size, sharp on screens with more pixels per point.
+    QCOMPARE(f.SpeedButton5->icon().pixmap(QSize(48, 48)).size(), QSize(48, 48));
+}
+
+void MainWindowTest::textBoxWrapsLongLines()
+{
+    Windows w;
+    w.showAndWait();
+    convoria::TForm1& f = *w.form;
+    QCOMPARE(f.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    const QString line = QStringLiteral("A long spoken line that goes on and on well beyond the width of the box. ").repeated(3);
+    f.Memo1->setPlainText(line.trimmed());
+    QApplication::processEvents();
+    QCOMPARE(f.Memo1->document()->blockCount(), 1);
+    QVERIFY(f.Memo1->document()->firstBlock().layout()->lineCount() > 1);
+    QCOMPARE(f.Memo1->horizontalScrollBar()->maximum(), 0);
+    // The wrapping is only on screen: the dialog gets the line as typed.
+    f.SpeedButton7Click();
+    QVERIFY(w.find("Text = " + line.trimmed().toStdString()));
 }
 
 QTEST_MAIN(MainWindowTest)
