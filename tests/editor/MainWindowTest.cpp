@@ -592,9 +592,7 @@ void MainWindowTest::aCurrentNodeTheAuthorDidNotChooseIsNoChange()
 
     // The window opens and the tree gets the keyboard focus without a current node: the view
     // makes the first node current by itself.
-    w.showAndWait();
-    f.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    w.showActive();
     f.TreeView1->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(f.TreeView1->hasFocus());
     QCOMPARE(f.selectedNode(), w.tree().firstTopLevel());
@@ -609,9 +607,7 @@ void MainWindowTest::aCurrentNodeTheAuthorDidNotChooseIsNoChange()
     QCOMPARE(w.prompts.texts(ui::PromptRecord::Confirm), QStringList());
 
     // A node the author chooses with the keyboard counts.
-    w.showAndWait();
-    f.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
+    w.showActive();
     f.TreeView1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(f.TreeView1, Qt::Key_Down);
     QCOMPARE(f.selectedNode(), w.find("Dialog1"));
@@ -722,10 +718,8 @@ int colourfulPixels(const QImage& image)
 void MainWindowTest::pictureButtonsWorkFromTheKeyboard()
 {
     Windows w;
-    w.showAndWait();
+    w.showActive();
     convoria::TForm1& f = *w.form;
-    f.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
     // Tab goes round every control of the window; each page shows its own action button.
     QSet<QString> reached;
     for (int page = 0; page < f.PageControl1->count(); ++page) {
@@ -763,10 +757,8 @@ void MainWindowTest::pictureButtonsWorkFromTheKeyboard()
 void MainWindowTest::focusedPictureButtonShowsAFrame()
 {
     Windows w;
-    w.showAndWait();
+    w.showActive();
     convoria::TForm1& f = *w.form;
-    f.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f));
     for (const char* name : {"SpeedButton7", "SpeedButton14", "SpeedButton5"}) {
         auto* button = f.findChild<QToolButton*>(QLatin1String(name));
         f.TreeView1->setFocus(Qt::TabFocusReason);
