@@ -50,6 +50,10 @@ struct PanelConfig {
     std::string characterTextBoxFont;       // 33 Font CharacterTextBoxFont
 };
 
+// Whether every one of the 33 values is the same.
+bool operator==(const PanelConfig& a, const PanelConfig& b);
+inline bool operator!=(const PanelConfig& a, const PanelConfig& b) { return !(a == b); }
+
 // save_config: writes the 33 entries to path (created if needed), each replacing its entry
 // where it stands; every other line of the file survives. Throws Failure
 // ("Unable to write to %s") when the file cannot be written.

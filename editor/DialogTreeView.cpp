@@ -367,6 +367,17 @@ void DialogTreeView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (!onExpander(event->position().toPoint()))
         QTreeView::mouseDoubleClickEvent(event);
+    // The tree's double click acts on the selected node wherever it lands, below the last
+    // node too.
+    if (event->button() == Qt::LeftButton)
+        emit treeDoubleClicked();
+}
+
+void DialogTreeView::focusInEvent(QFocusEvent* event)
+{
+    ++choosingCurrent_;
+    QTreeView::focusInEvent(event);
+    --choosingCurrent_;
 }
 
 void DialogTreeView::mouseMoveEvent(QMouseEvent* event)

@@ -25,6 +25,10 @@ public:
     DialogTreeModel* dialogModel() const { return model_; }
     // Whether an in-place editor is open.
     bool isEditing() const { return state() == EditingState; }
+    // Whether the current node is being changed by the view itself: on getting the keyboard
+    // focus without a current node, the view makes the first node current. That is no
+    // choice of the author.
+    bool choosingCurrentItself() const { return choosingCurrent_ > 0; }
 
     // Whether the children of the node at index are shown below it. Nodes never collapse,
     // so this holds for every node whose child rows are not hidden.
@@ -37,6 +41,8 @@ public:
 signals:
     // A mouse click anywhere in the tree (TreeView1Click).
     void treeClicked();
+    // A double click anywhere in the tree display, on a node or on empty space (TreeView1DblClick).
+    void treeDoubleClicked();
     // The Delete key released while the tree itself has the focus (TreeView1KeyUp).
     void deleteKeyReleased();
     // A drop of a node dragged inside this tree; target is the index under the drop point.
@@ -51,6 +57,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -69,6 +76,7 @@ private:
 
     DialogTreeModel* model_ = nullptr;
     QPersistentModelIndex hovered_;
+    int choosingCurrent_ = 0;
 };
 
 } // namespace convoria

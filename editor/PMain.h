@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QRadioButton;
+class QSpacerItem;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
@@ -26,6 +27,7 @@ class QTreeWidget;
 namespace convoria {
 
 class DialogTreeModel;
+enum class Picture;
 class DialogTreeView;
 class ProblemsDock;
 class SpinEdit;
@@ -101,6 +103,12 @@ public:
     QStringList recentPaths() const;
     // The folder the configuration-file dialog starts in.
     const QString& configFolder() const { return configFolder_; }
+    // Where the conversation file dialogs start: the open dialog in the open document's
+    // folder, the save dialog at the open document's file (else at the name it chose last);
+    // without either, in the user's documents folder.
+    QString openDialogFolder() const;
+    QString saveDialogStart() const;
+    static QString documentsFolder();
 
 public slots:
     // Editing (PMain.cpp).
@@ -154,13 +162,14 @@ protected:
 private:
     void buildLayout();
     void buildMenu();
+    void fitTreeDisplay();
     void FormCreate(const QString& commandLineFile);
     // FormClose: whether the window may close.
     bool FormClose();
     void preparePlacement();
     void deleteSelected();
     void searchStep();
-    QToolButton* pictureButton(const QString& name, const QString& hint, const QString& themeIcon, int fallback);
+    QToolButton* pictureButton(const QString& name, const QString& hint, Picture picture);
     // Document helpers (PMainDocument.cpp).
     void connectDocument();
     QList<QAction*> recentEntries() const;
@@ -183,10 +192,10 @@ private:
     QString addMode_;
     QString configFolder_;
     QString saveDialogName_;  // the save dialog's name, chosen last
-    QString openDialogName_;  // the open dialog's name, chosen last
     std::int32_t searchPosition_ = -1;
     int quietSelection_ = 0;  // >0 while the selection changes as a side effect of an edit
     ProblemsDock* problemsDock_ = nullptr;
+    QSpacerItem* treeFoot_ = nullptr;  // room below the update field
 
 public:
     // Controls, named as in the layout.

@@ -22,8 +22,10 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace convoria {
 
@@ -93,6 +95,8 @@ bool TForm1::openDocument(const QString& path, bool addToRecent)
     documentPath_ = path;
     updateCaption();
     searchPosition_ = -1;
+    // The update field held a text of the previous document.
+    Edit1->clear();
     expandAllNodes();
     if (placement_)
         placement_->refreshchoices();
@@ -212,7 +216,7 @@ void TForm1::addToRecentMenu(const QString& path)
 void TForm1::openRecentEntry(QAction* entry)
 {
     const QString path = qt(core::recentEntryPath(utf8(entry->text())));
-    if (changed_ && !ui::prompts().confirm(this, kDiscardQuestion))
+    if (changed_ && !ui::prompts().confirm(this, kDiscardQuestion, ui::Answer::No))
         return;
     openDocument(path, false);
 }
@@ -225,9 +229,29 @@ void TForm1::empty4Click() { openRecentEntry(empty4); }
 
 // ------------------------------------------------------------------ document commands
 
+QString TForm1::documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString TForm1::openDialogFolder() const
+{
+    return documentPath_.isEmpty() ? documentsFolder() : QFileInfo(documentPath_).absolutePath();
+}
+
+QString TForm1::saveDialogStart() const
+{
+    // The open document's own file, else the name the dialog chose last, else the documents
+    // folder; never wherever the last file dialog of any kind was.
+    if (!documentPath_.isEmpty())
+        return documentPath_;
+    return saveDialogName_.isEmpty() ? documentsFolder() : saveDialogName_;
+}
+
 QString TForm1::askSaveName()
 {
-    const QString start = saveDialogName_.isEmpty() ? documentPath_ : saveDialogName_;
+    const QString start = saveDialogStart();
     const QString name = ui::prompts().saveFileName(this, QStringLiteral("Save As"), start, kDialogFilter);
     if (name.isEmpty())
         return {};
@@ -262,6 +286,7 @@ void TForm1::resetDocument()
     documentPath_.clear();
     updateCaption();
     searchPosition_ = -1;
+    Edit1->clear();
     if (placement_)
         placement_->refreshchoices();
     changed_ = false;
@@ -304,7 +329,8 @@ bool TForm1::confirmTextChanges()
     if (changes.count > static_cast<int>(changes.first.size()))
         text += QStringLiteral("\n- and %1 more").arg(changes.count - static_cast<int>(changes.first.size()));
     text += QStringLiteral("\nSave anyway?");
-    return ui::prompts().confirm(this, text);
+    // A reflexive Enter must not throw text away.
+    return ui::prompts().confirm(this, text, ui::Answer::No);
 }
 
 void TForm1::New1Click()
@@ -324,13 +350,13 @@ void TForm1::New1Click()
 
 void TForm1::Open1Click()
 {
-    const QString chosen = ui::prompts().openFileName(this, QStringLiteral("Open"), openDialogName_, kDialogFilter);
+    const QString chosen = ui::prompts().openFileName(this, QStringLiteral("Open"), openDialogFolder(), kDialogFilter);
     if (chosen.isEmpty())
         return;
-    openDialogName_ = QDir::toNativeSeparators(chosen);
-    if (changed_ && !ui::prompts().confirm(this, kDiscardQuestion))
+    const QString path = QDir::toNativeSeparators(chosen);
+    if (changed_ && !ui::prompts().confirm(this, kDiscardQuestion, ui::Answer::No))
         return;
-    openDocument(openDialogName_, true);
+    openDocument(path, true);
 }
 
 void TForm1::Save1Click()
@@ -362,7 +388,7 @@ bool TForm1::FormClose()
 {
     if (!changed_)
         return true;
-    return ui::prompts().confirm(this, kQuitQuestion);
+    return ui::prompts().confirm(this, kQuitQuestion, ui::Answer::No);
 }
 
 // The exit button offers to save unsaved work; Yes saves as Save does. It does not close

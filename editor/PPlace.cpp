@@ -111,7 +111,11 @@ TForm2::TForm2(TForm1* mainWindow, QWidget* parent)
     buttons->addWidget(Button2);
     g->addLayout(buttons, 4, 0, 1, 2);
     g->setRowStretch(2, 1);
-    setFixedSize(qMax(246, sizeHint().width()), qMax(246, sizeHint().height()));
+    g->setContentsMargins(8, 8, 8, 8);
+    // The stored client size; wider or taller only where the texts need more room.
+    ensurePolished();
+    const QSize need = minimumSizeHint();
+    setFixedSize(qMax(246, need.width()), qMax(246, need.height()));
 
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);

@@ -395,6 +395,13 @@ void ReferencesWindowTest::saveQuestion()
     QVERIFY2(questions.last().startsWith(QStringLiteral("1 text will be shortened or changed when saved:")),
              qPrintable(questions.last()));
     QVERIFY(questions.last().endsWith(QStringLiteral("Save anyway?")));
+    // Enter keeps the texts: No is the default button.
+    for (auto r = w.prompts.records.crbegin(); r != w.prompts.records.crend(); ++r) {
+        if (r->kind == PromptRecord::Confirm) {
+            QCOMPARE(r->defaultAnswer, ui::Answer::No);
+            break;
+        }
+    }
     QCOMPARE(QFile::exists(written), yes);
     if (!yes) {
         // Nothing written, nothing asked after, the document as it was.
