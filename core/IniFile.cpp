@@ -201,9 +201,14 @@ IniDocument IniDocument::fromBytes(std::string_view bytes)
 IniDocument IniDocument::readFile(const std::string& path)
 {
     std::string bytes;
-    if (path.empty() || !readWholeFile(path, bytes))
+    int error = 0;
+    if (path.empty())
         return IniDocument();
-    return fromBytes(bytes);
+    if (readWholeFile(path, bytes, &error))
+        return fromBytes(bytes);
+    if (error == ENOENT || error == ENOTDIR)
+        return IniDocument();
+    throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(error));
 }
 
 IniDocument IniDocument::openForUpdate(const std::string& path)

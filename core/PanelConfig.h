@@ -56,7 +56,8 @@ struct PanelConfig {
 void save_config(const PanelConfig& config, const std::string& path);
 
 // load_config: reads the 33 entries; a missing file or key gives the read defaults
-// (empty texts, 0, false, "Place free").
+// (empty texts, 0, false, "Place free"). A name that exists but is no readable regular file
+// throws Failure ("Cannot open file ...").
 PanelConfig load_config(const std::string& path);
 
 // A TrueType font as a descriptor describes it.
