@@ -12,7 +12,9 @@
 //   of its section and a new section at the end of the file; every other line, its bytes
 //   and its line break stay as they are; new lines end with CR LF;
 // - the file holds Windows-1252 text (UTF-8 when it starts with a UTF-8 byte order mark);
-//   the interface takes and gives UTF-8;
+//   the interface takes and gives UTF-8; a write of a text that Windows-1252 cannot hold
+//   turns a Windows-1252 file into UTF-8 with a byte order mark, every line converted, so
+//   that no character is lost;
 // - a missing file reads as empty and is created by the first write; only regular files
 //   are read;
 // - every write reaches the disk through the kit's one writer (core/SafeFile.h): written
@@ -73,10 +75,11 @@ public:
 
     bool hasSection(std::string_view section) const;
 
-    // Sets [section] key = value. A line break inside the value cannot be stored in an INI
-    // line and becomes a blank. Names must be non-empty, on one line, a section name
-    // without "]" and a key name without "=" and not beginning with "["; other names throw
-    // std::invalid_argument.
+    // Sets [section] key = value. A section, key or value that Windows-1252 cannot hold makes
+    // the document UTF-8 (with a byte order mark) first. A line break inside the value cannot
+    // be stored in an INI line and becomes a blank. Names must be non-empty, on one line, a
+    // section name without "]" and a key name without "=" and not beginning with "["; other
+    // names throw std::invalid_argument.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
     void writeBool(std::string_view section, std::string_view key, bool value);  // "1" / "0"
@@ -94,6 +97,7 @@ private:
         std::size_t valueEnd = 0;
     };
     static Line parseLine(std::string text, std::string eol);
+    void switchToUtf8();
     std::string toFile(std::string_view utf8) const;
     std::string fromFile(std::string_view bytes) const;
     // Index of the first section line named section, or npos.

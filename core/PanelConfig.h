@@ -51,7 +51,8 @@ struct PanelConfig {
 };
 
 // save_config: writes the 33 entries to path (created if needed), each replacing its entry
-// where it stands; every other line of the file survives. Throws Failure
+// where it stands; every other line of the file survives. The file stays Windows-1252 while
+// that holds every text, and becomes UTF-8 with a byte order mark otherwise. Throws Failure
 // ("Unable to write to %s") when the file cannot be written.
 void save_config(const PanelConfig& config, const std::string& path);
 
