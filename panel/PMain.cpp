@@ -15,7 +15,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -494,10 +493,10 @@ void TForm1::saverecent(const QString& path)
 
 void TForm1::loadrecent()
 {
-    QFile file(ui::programPath(QStringLiteral("recent.dat")));
-    if (!file.open(QIODevice::ReadOnly))
+    std::string bytes;
+    if (!core::readWholeFile(toCore(ui::programPath(QStringLiteral("recent.dat"))), bytes))
         return;
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromStdString(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n')))
@@ -660,6 +659,8 @@ void TForm1::redraw_choice()
     const bool bitmapFont = core::isBitmapFont(toCore(Edit12->text()));
     QSize first;
     QImage sheet;
+    // One picture for the three buttons, read once.
+    const QImage picture = readPicture(Edit9->text());
     for (int k = 0; k < 3; ++k) {
         delete images[k]->data();
         PictureBox* image = newImage();
@@ -667,7 +668,7 @@ void TForm1::redraw_choice()
         image->setObjectName(QStringLiteral("ChoiceImage%1").arg(k + 1));
         image->setTransparentColour(PictureBox::TransparentColour::Fixed, qRgb(0, 0, 0));
         image->setTransparent(true);
-        image->setPicture(readPicture(Edit9->text()));
+        image->setPicture(picture);
         image->move(panel + QPoint(left + k * dx, top + k * dy));
         if (k == 0)
             first = image->size();
