@@ -2,6 +2,7 @@
 
 #include "editor/PMain.h"
 #include "editor/SpinEdit.h"
+#include "ui/Commands.h"
 #include "ui/Prompts.h"
 
 #include <QAbstractTableModel>
@@ -113,8 +114,8 @@ TForm2::TForm2(TForm1* mainWindow, QWidget* parent)
     g->setRowStretch(2, 1);
     setFixedSize(qMax(246, sizeHint().width()), qMax(246, sizeHint().height()));
 
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, ui::command(this, &TForm2::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, ui::command(this, &TForm2::Button2Click));
     refreshchoices();
 }
 

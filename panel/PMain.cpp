@@ -1,5 +1,6 @@
 #include "panel/PMain.h"
 
+#include "ui/Commands.h"
 #include "ui/Widgets.h"
 
 #include "panel/PPreview.h"
@@ -217,12 +218,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Button20 = button(QStringLiteral("Start dialog preview"), "Button20", 176, 560, 131);
     Button21 = button(QStringLiteral("Start decision preview"), "Button21", 176, 592, 131);
     Button19 = button(QStringLiteral("Load background image"), "Button19", 176, 624, 129);
-    connect(Button16, &QPushButton::clicked, this, &TForm1::Button16Click);
-    connect(Button17, &QPushButton::clicked, this, &TForm1::Button17Click);
-    connect(Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
-    connect(Button19, &QPushButton::clicked, this, &TForm1::Button19Click);
-    connect(Button20, &QPushButton::clicked, this, &TForm1::Button20Click);
-    connect(Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
+    connect(Button16, &QPushButton::clicked, this, ui::command(this, &TForm1::Button16Click));
+    connect(Button17, &QPushButton::clicked, this, ui::command(this, &TForm1::Button17Click));
+    connect(Button18, &QPushButton::clicked, this, ui::command(this, &TForm1::Button18Click));
+    connect(Button19, &QPushButton::clicked, this, ui::command(this, &TForm1::Button19Click));
+    connect(Button20, &QPushButton::clicked, this, ui::command(this, &TForm1::Button20Click));
+    connect(Button21, &QPushButton::clicked, this, ui::command(this, &TForm1::Button21Click));
 
     // Where the stored layout puts the window, kept on the screen that is there.
     move(ui::keptOnScreen(QRect(QPoint(1079, 302), QSize(313, 654)), screen()).topLeft());
@@ -283,7 +284,8 @@ void TForm1::addPictureRow(QWidget* page, const QString& text, int top, QLineEdi
     button->setToolTip(what);
     button->setAccessibleName(what);
     QLineEdit* field = edit;
-    connect(button, &QPushButton::clicked, this, [this, field] { pickPicture(field); });
+    connect(button, &QPushButton::clicked, this,
+            [this, field] { ui::runCommand(this, [&] { pickPicture(field); }); });
 }
 
 void TForm1::buildAppearancePage(QWidget* page)
@@ -340,14 +342,15 @@ void TForm1::buildTextsPage(QWidget* page)
         img->setToolTip(text + QStringLiteral(" glyph sheet picture..."));
         img->setAccessibleName(img->toolTip());
         QLineEdit* field = edit;
-        connect(img, &QPushButton::clicked, this, [this, field] { pickPicture(field); });
+        connect(img, &QPushButton::clicked, this,
+                [this, field] { ui::runCommand(this, [&] { pickPicture(field); }); });
     };
     fontRow(QStringLiteral("Player font:"), 72, Edit12, "Edit12", Button11, "Button11", Button10, "Button10");
     fontRow(QStringLiteral("Entity font:"), 96, Edit13, "Edit13", Button12, "Button12", Button14, "Button14");
     fontRow(QStringLiteral("Char font:"), 120, Edit14, "Edit14", Button13, "Button13", Button15, "Button15");
-    connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
-    connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
-    connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
+    connect(Button11, &QPushButton::clicked, this, ui::command(this, &TForm1::Button11Click));
+    connect(Button12, &QPushButton::clicked, this, ui::command(this, &TForm1::Button12Click));
+    connect(Button13, &QPushButton::clicked, this, ui::command(this, &TForm1::Button13Click));
 }
 
 // ---------------------------------------------------------------- values
@@ -508,7 +511,7 @@ void TForm1::loadrecent()
 
 void TForm1::startUp(const QStringList& arguments)
 {
-    try {
+    ui::runCommand(this, [&] {
         const QString first = arguments.value(0);
         if (!first.isEmpty()) {
             if (QFileInfo(first).isFile())
@@ -516,9 +519,7 @@ void TForm1::startUp(const QStringList& arguments)
         } else {
             loadrecent();
         }
-    } catch (const core::Failure& failure) {
-        ui::prompts().error(this, QString::fromStdString(failure.what()));
-    }
+    });
 }
 
 // ---------------------------------------------------------------- buttons
