@@ -8,6 +8,7 @@
 #include "cli/JsonForest.h"
 
 #include "core/DialogFile.h"
+#include "tests/cli/WideDeepJson.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,25 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A tree of depth levels; on each level the node that goes deeper comes first, then
-// width - 1 leaves (the shape that keeps the most nodes pending in a walk).
-std::string wideDeepJson(int depth, int width)
-{
-    std::string text;
-    for (int level = 0; level < depth; ++level) {
-        text += level == 0 ? "[" : "\"children\": [";
-        text += "{\"text\": \"Level " + std::to_string(level) + "\", ";
-    }
-    text += "\"children\": []";
-    for (int level = 0; level < depth; ++level) {
-        text += "}";
-        for (int i = 1; i < width; ++i)
-            text += ", {\"text\": \"Text = line " + std::to_string(i) + "\"}";
-        text += "]";
-    }
-    return text;
-}
-
 std::string jsonFor(int depth, int width)
 {
     static std::map<std::pair<int, int>, std::string> files;
@@ -53,7 +35,7 @@ std::string jsonFor(int depth, int width)
     if (path.empty()) {
         path = (fs::temp_directory_path() / ("kit-bench-" + std::to_string(depth) + "x" + std::to_string(width) + ".json"))
                    .string();
-        std::ofstream(path, std::ios::binary) << wideDeepJson(depth, width);
+        std::ofstream(path, std::ios::binary) << widedeep::json(depth, width);
     }
     return path;
 }

@@ -60,6 +60,26 @@ int closeDescriptor(int fd)
 #endif
 }
 
+// Empties a file opened by openExistingForWriting and gives it as a stream for writing; null
+// with errno set when that fails.
+std::FILE* emptiedForWriting(int fd)
+{
+#ifdef _WIN32
+    if (const int error = ::_chsize_s(fd, 0)) {
+        errno = error;
+        return nullptr;
+    }
+    return ::_fdopen(fd, "wb");
+#else
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (::ftruncate(fd, 0) != 0)
+        return nullptr;
+    return ::fdopen(fd, "wb");
+#endif
+}
+
 int syncFile(std::FILE* file)
 {
 #ifdef _WIN32
@@ -220,24 +240,8 @@ bool SafeFileWriter::open(const std::string& target, Mode mode)
             closeDescriptor(existing);
         return fail(tempError);
     }
-#ifdef _WIN32
-    if (::_chsize_s(existing, 0) != 0) {
-        const int error = lastError(EIO);
-        closeDescriptor(existing);
-        return fail(error);
-    }
-    file_ = ::_fdopen(existing, "wb");
-#else
-    const int flags = ::fcntl(existing, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(existing, F_SETFL, flags & ~O_NONBLOCK);
-    if (::ftruncate(existing, 0) != 0) {
-        const int error = lastError(EIO);
-        closeDescriptor(existing);
-        return fail(error);
-    }
-    file_ = ::fdopen(existing, "wb");
-#endif
+    errno = 0;
+    file_ = emptiedForWriting(existing);
     if (!file_) {
         const int error = lastError(EIO);
         closeDescriptor(existing);

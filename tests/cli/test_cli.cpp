@@ -5,6 +5,7 @@
 #include "core/SafeFile.h"
 #include "../core/ChildProcess.h"
 #include "../core/FifoWatch.h"
+#include "WideDeepJson.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -342,20 +343,8 @@ TEST_F(CliTest, BuildTakesTheKeysInAnyOrder)
 // use no more than 1 GB of memory.
 TEST_F(CliTest, BuildMemoryFollowsTheInputNotItsDepthTimesWidth)
 {
-    // Each level: the node that goes deeper first, then 19 leaves after it.
-    std::string text;
     const int depth = 3000, width = 20;
-    for (int level = 0; level < depth; ++level) {
-        text += level == 0 ? "[" : "\"children\": [";
-        text += "{\"text\": \"Level " + std::to_string(level) + "\", ";
-    }
-    text += "\"children\": []";
-    for (int level = 0; level < depth; ++level) {
-        text += "}";
-        for (int i = 1; i < width; ++i)
-            text += ", {\"text\": \"Text = " + std::to_string(i) + "\"}";
-        text += "]";
-    }
+    const std::string text = widedeep::json(depth, width);
     write("wide.json", text);
     const std::string result = childprocess::run([&] {
         const rlimit memory{rlim_t(1) << 30, rlim_t(1) << 30};
