@@ -3,6 +3,7 @@
 #include "ui/Widgets.h"
 
 #include "core/Failure.h"
+#include "ui/Commands.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Prompts.h"
 
@@ -333,15 +334,7 @@ QWidget* TForm5::boxParent()
 template <typename F>
 bool TForm5::guarded(F&& step)
 {
-    try {
-        step();
-        return true;
-    } catch (const core::Failure& e) {
-        ui::prompts().error(boxParent(), QString::fromStdString(e.what()));
-    } catch (const std::bad_alloc&) {
-        ui::prompts().error(boxParent(), QStringLiteral("Out of memory"));
-    }
-    return false;
+    return ui::runCommand(boxParent(), step);
 }
 
 void TForm5::repaint()

@@ -12,6 +12,7 @@
 #include "editor/ProgramSettings.h"
 #include "editor/PictureButton.h"
 #include "editor/SpinEdit.h"
+#include "ui/Commands.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Prompts.h"
 
@@ -325,29 +326,29 @@ void TForm1::buildLayout()
     right->addLayout(buttons);
     outer->addWidget(rightWidget);
 
-    // Wiring.
-    connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TForm1::TreeView1Changing);
-    connect(TreeView1, &DialogTreeView::treeClicked, this, &TForm1::TreeView1Click);
-    connect(TreeView1, &DialogTreeView::deleteKeyReleased, this, &TForm1::TreeView1KeyUp);
-    connect(TreeView1, &DialogTreeView::nodeDropped, this, &TForm1::TreeView1DragDrop);
-    connect(TreeView1, &DialogTreeView::treeDoubleClicked, this, &TForm1::TreeView1DblClick);
-    connect(SpeedButton13, &QToolButton::clicked, this, &TForm1::SpeedButton13Click);
-    connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
-    connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);
-    connect(SpeedButton9, &QToolButton::clicked, this, &TForm1::SpeedButton9Click);
-    connect(SpeedButton10, &QToolButton::clicked, this, &TForm1::SpeedButton10Click);
-    connect(SpeedButton11, &QToolButton::clicked, this, &TForm1::SpeedButton11Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
-    connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
-    connect(SpinEdit3, &QSpinBox::valueChanged, this, &TForm1::SpinEdit3Change);
-    connect(SpeedButton12, &QToolButton::clicked, this, &TForm1::SpeedButton12Click);
-    connect(Edit3, &QLineEdit::returnPressed, this, &TForm1::Edit3KeyPress);
-    connect(Edit3, &QLineEdit::textChanged, this, &TForm1::Edit3Change);
-    connect(SpeedButton14, &QToolButton::clicked, this, &TForm1::SpeedButton14Click);
-    connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
-    connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
+    // Wiring: every handler runs as a command, so no failure escapes it.
+    connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, ui::command(this, &TForm1::TreeView1Changing));
+    connect(TreeView1, &DialogTreeView::treeClicked, this, ui::command(this, &TForm1::TreeView1Click));
+    connect(TreeView1, &DialogTreeView::deleteKeyReleased, this, ui::command(this, &TForm1::TreeView1KeyUp));
+    connect(TreeView1, &DialogTreeView::nodeDropped, this, ui::command(this, &TForm1::TreeView1DragDrop));
+    connect(TreeView1, &DialogTreeView::treeDoubleClicked, this, ui::command(this, &TForm1::TreeView1DblClick));
+    connect(SpeedButton13, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton13Click));
+    connect(SpeedButton7, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton7Click));
+    connect(SpeedButton8, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton8Click));
+    connect(SpeedButton9, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton9Click));
+    connect(SpeedButton10, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton10Click));
+    connect(SpeedButton11, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton11Click));
+    connect(SpeedButton1, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton2Click));
+    connect(SpeedButton3, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton3Click));
+    connect(SpeedButton4, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton4Click));
+    connect(SpinEdit3, &QSpinBox::valueChanged, this, ui::command(this, &TForm1::SpinEdit3Change));
+    connect(SpeedButton12, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton12Click));
+    connect(Edit3, &QLineEdit::returnPressed, this, ui::command(this, &TForm1::Edit3KeyPress));
+    connect(Edit3, &QLineEdit::textChanged, this, ui::command(this, &TForm1::Edit3Change));
+    connect(SpeedButton14, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton14Click));
+    connect(SpeedButton6, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton6Click));
+    connect(SpeedButton5, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton5Click));
 }
 
 void TForm1::buildMenu()
@@ -358,7 +359,7 @@ void TForm1::buildMenu()
         a->setObjectName(name);
         if (!keys.isEmpty())
             a->setShortcut(keys);
-        connect(a, &QAction::triggered, this, handler);
+        connect(a, &QAction::triggered, this, ui::command(this, handler));
         return a;
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -396,7 +397,7 @@ void TForm1::buildMenu()
 
     About1 = menuBar()->addAction(QStringLiteral("&About"));
     About1->setObjectName(QStringLiteral("About1"));
-    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(About1, &QAction::triggered, this, ui::command(this, &TForm1::About1Click));
 }
 
 void TForm1::FormCreate(const QString& commandLineFile)
@@ -412,7 +413,7 @@ void TForm1::FormCreate(const QString& commandLineFile)
     ReadRecent();
     configFolder_ = QDir::toNativeSeparators(ui::programPath(QStringLiteral("Configs"))) + QDir::separator();
     if (!commandLineFile.isEmpty() && QFileInfo(commandLineFile).isFile())
-        openDocument(commandLineFile, true);
+        ui::runCommand(this, [&] { openDocument(commandLineFile, true); });
 }
 
 void TForm1::fitTreeDisplay()

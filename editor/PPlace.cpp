@@ -2,6 +2,7 @@
 
 #include "editor/PMain.h"
 #include "editor/SpinEdit.h"
+#include "ui/Commands.h"
 #include "ui/Prompts.h"
 
 #include <QAbstractTableModel>
@@ -117,8 +118,8 @@ TForm2::TForm2(TForm1* mainWindow, QWidget* parent)
     const QSize need = minimumSizeHint();
     setFixedSize(qMax(246, need.width()), qMax(246, need.height()));
 
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, ui::command(this, &TForm2::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, ui::command(this, &TForm2::Button2Click));
     refreshchoices();
 }
 

@@ -1,5 +1,6 @@
 #include "panel/PMain.h"
 
+#include "ui/Commands.h"
 #include "ui/Widgets.h"
 
 #include "panel/PPreview.h"
@@ -15,7 +16,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -234,12 +234,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Button20 = button(QStringLiteral("Start dialog preview"), "Button20", 176, 560, 131);
     Button21 = button(QStringLiteral("Start decision preview"), "Button21", 176, 592, 131);
     Button19 = button(QStringLiteral("Load background image"), "Button19", 176, 624, 129);
-    connect(Button16, &QPushButton::clicked, this, &TForm1::Button16Click);
-    connect(Button17, &QPushButton::clicked, this, &TForm1::Button17Click);
-    connect(Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
-    connect(Button19, &QPushButton::clicked, this, &TForm1::Button19Click);
-    connect(Button20, &QPushButton::clicked, this, &TForm1::Button20Click);
-    connect(Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
+    connect(Button16, &QPushButton::clicked, this, ui::command(this, &TForm1::Button16Click));
+    connect(Button17, &QPushButton::clicked, this, ui::command(this, &TForm1::Button17Click));
+    connect(Button18, &QPushButton::clicked, this, ui::command(this, &TForm1::Button18Click));
+    connect(Button19, &QPushButton::clicked, this, ui::command(this, &TForm1::Button19Click));
+    connect(Button20, &QPushButton::clicked, this, ui::command(this, &TForm1::Button20Click));
+    connect(Button21, &QPushButton::clicked, this, ui::command(this, &TForm1::Button21Click));
 
     growToFitTexts();
     // Where the stored layout puts the window, kept on the screen that is there.
@@ -323,7 +323,8 @@ void TForm1::addPictureRow(QWidget* page, const QString& text, int top, QLineEdi
     button->setToolTip(what);
     button->setAccessibleName(what);
     QLineEdit* field = edit;
-    connect(button, &QPushButton::clicked, this, [this, field] { pickPicture(field); });
+    connect(button, &QPushButton::clicked, this,
+            [this, field] { ui::runCommand(this, [&] { pickPicture(field); }); });
 }
 
 void TForm1::buildAppearancePage(QWidget* page)
@@ -380,14 +381,15 @@ void TForm1::buildTextsPage(QWidget* page)
         img->setToolTip(text + QStringLiteral(" glyph sheet picture..."));
         img->setAccessibleName(img->toolTip());
         QLineEdit* field = edit;
-        connect(img, &QPushButton::clicked, this, [this, field] { pickPicture(field); });
+        connect(img, &QPushButton::clicked, this,
+                [this, field] { ui::runCommand(this, [&] { pickPicture(field); }); });
     };
     fontRow(QStringLiteral("Player font:"), 72, Edit12, "Edit12", Button11, "Button11", Button10, "Button10");
     fontRow(QStringLiteral("Entity font:"), 96, Edit13, "Edit13", Button12, "Button12", Button14, "Button14");
     fontRow(QStringLiteral("Char font:"), 120, Edit14, "Edit14", Button13, "Button13", Button15, "Button15");
-    connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
-    connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
-    connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
+    connect(Button11, &QPushButton::clicked, this, ui::command(this, &TForm1::Button11Click));
+    connect(Button12, &QPushButton::clicked, this, ui::command(this, &TForm1::Button12Click));
+    connect(Button13, &QPushButton::clicked, this, ui::command(this, &TForm1::Button13Click));
 }
 
 // ---------------------------------------------------------------- values
@@ -557,10 +559,10 @@ void TForm1::saverecent(const QString& path)
 
 void TForm1::loadrecent()
 {
-    QFile file(ui::programPath(QStringLiteral("recent.dat")));
-    if (!file.open(QIODevice::ReadOnly))
+    std::string bytes;
+    if (!core::readWholeFile(toCore(ui::programPath(QStringLiteral("recent.dat"))), bytes))
         return;
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromStdString(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n')))
@@ -572,7 +574,7 @@ void TForm1::loadrecent()
 
 void TForm1::startUp(const QStringList& arguments)
 {
-    try {
+    ui::runCommand(this, [&] {
         const QString first = arguments.value(0);
         if (!first.isEmpty()) {
             if (QFileInfo(first).isFile())
@@ -580,9 +582,7 @@ void TForm1::startUp(const QStringList& arguments)
         } else {
             loadrecent();
         }
-    } catch (const core::Failure& failure) {
-        ui::prompts().error(this, QString::fromStdString(failure.what()));
-    }
+    });
 }
 
 // ---------------------------------------------------------------- buttons
@@ -735,6 +735,8 @@ void TForm1::redraw_choice()
     const bool bitmapFont = core::isBitmapFont(toCore(Edit12->text()));
     QSize first;
     QImage sheet;
+    // One picture for the three buttons, read once.
+    const QImage picture = readPicture(Edit9->text());
     for (int k = 0; k < 3; ++k) {
         delete images[k]->data();
         PictureBox* image = newImage();
@@ -742,7 +744,7 @@ void TForm1::redraw_choice()
         image->setObjectName(QStringLiteral("ChoiceImage%1").arg(k + 1));
         image->setTransparentColour(PictureBox::TransparentColour::Fixed, qRgb(0, 0, 0));
         image->setTransparent(true);
-        image->setPicture(readPicture(Edit9->text()));
+        image->setPicture(picture);
         image->move(panel + QPoint(left + k * dx, top + k * dy));
         if (k == 0)
             first = image->size();
