@@ -9,6 +9,8 @@
 #include <QAbstractItemModel>
 #include <QFont>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace convoria {
@@ -34,8 +36,11 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // In-place editing: the node takes the typed text as it stands.
+    // In-place editing: the node takes the typed text as it stands, through the text editor
+    // when one is set (the window records the edit as an undo step), else directly.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    using TextEditor = std::function<void(core::DialogNode*, const std::string&)>;
+    void setTextEditor(TextEditor editor) { textEditor_ = std::move(editor); }
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     QStringList mimeTypes() const override;
@@ -53,6 +58,8 @@ public:
     void beginMove(core::DialogNode* node, core::DialogNode* newParent, int destRow) override;
     void endMove() override;
     void nodesChanged(const std::vector<core::DialogNode*>& nodes) override;
+    void beginAttach(core::DialogNode* parent, core::DialogNode* prev, core::DialogNode* node, int nodeCount) override;
+    void endAttach(core::DialogNode* node) override;
     void beginReset() override;
     void endReset() override;
 
@@ -63,6 +70,7 @@ private:
     core::DialogTree& tree_;
     QFont boldFont_;
     bool moveAnnounced_ = false;
+    TextEditor textEditor_;
 };
 
 } // namespace convoria

@@ -25,6 +25,9 @@ public:
     DialogTreeModel* dialogModel() const { return model_; }
     // Whether an in-place editor is open.
     bool isEditing() const { return state() == EditingState; }
+    // Closes an open in-place editor without taking its text.
+    void cancelEditing();
+    using QTreeView::edit;
 
     // Whether the children of the node at index are shown below it. Nodes never collapse,
     // so this holds for every node whose child rows are not hidden.
@@ -43,6 +46,7 @@ signals:
     void nodeDropped(const QModelIndex& target);
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent* event) override;
@@ -69,6 +73,7 @@ private:
 
     DialogTreeModel* model_ = nullptr;
     QPersistentModelIndex hovered_;
+    QPersistentModelIndex edited_;  // the row of the last in-place editor opened
 };
 
 } // namespace convoria

@@ -383,6 +383,14 @@ void TForm1::buildMenu()
     file->addSeparator();
     Exit1 = action(file, QStringLiteral("Exit1"), QStringLiteral("&Close"), {}, &TForm1::Exit1Click);
 
+    EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    Undo1 = action(EditMenu, QStringLiteral("Undo1"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                   &TForm1::Undo1Click);
+    Redo1 = action(EditMenu, QStringLiteral("Redo1"), QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y),
+                   &TForm1::Redo1Click);
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+
     QMenu* options = menuBar()->addMenu(QStringLiteral("O&ptions"));
     options->setObjectName(QStringLiteral("Options2"));
     Edit4 = action(options, QStringLiteral("Edit4"), QStringLiteral("Change config file..."),
@@ -461,7 +469,10 @@ void TForm1::TreeView1KeyUp() { deleteSelected(); }
 void TForm1::TreeView1DragDrop(const QModelIndex& target)
 {
     QuietSelection quiet(quietSelection_);
-    if (core::dropDialog(tree_, selectedNode(), model_->node(target)))
+    DialogNode* dragged = selectedNode();
+    EditStep step(*this, EditStep::name(QStringLiteral("Move"), dragged ? dragged->text() : std::string()));
+    step.setSubject(dragged);
+    if (core::dropDialog(tree_, dragged, model_->node(target)))
         changed_ = true;
 }
 
@@ -505,6 +516,7 @@ void TForm1::SpeedButton7Click()
 {
     addMode_ = QStringLiteral("dialog");
     preparePlacement();
+    EditStep step(*this, QStringLiteral("Add dialog"));
     if (CheckBox3->isChecked())
         addDialog(nullptr);
     else if (placement_)
@@ -519,6 +531,7 @@ void TForm1::SpeedButton11Click()
     }
     addMode_ = QStringLiteral("choice");
     preparePlacement();
+    EditStep step(*this, QStringLiteral("Add decision"));
     if (CheckBox3->isChecked())
         addChoice(nullptr);
     else if (placement_)
@@ -596,7 +609,10 @@ void TForm1::SpeedButton1Click()
         ui::prompts().message(this, kWrongType);
         return;
     }
-    tree_.addChild(dialog, core::grammar::variableText(utf8(type), utf8(name), utf8(value)));
+    {
+        EditStep step(*this, QStringLiteral("Add variable operation"));
+        tree_.addChild(dialog, core::grammar::variableText(utf8(type), utf8(name), utf8(value)));
+    }
     ComboBox1->addItem(name);
     ComboBox1->setEditText(name);
 }
@@ -607,7 +623,10 @@ void TForm1::SpeedButton2Click()
     if (!actionTargetOk(this, dialog, kFunctionOnChoice))
         return;
     const QString call = ComboBox2->currentText();
-    tree_.addChild(dialog, core::grammar::callText(utf8(call)));
+    {
+        EditStep step(*this, QStringLiteral("Add function call"));
+        tree_.addChild(dialog, core::grammar::callText(utf8(call)));
+    }
     ComboBox2->addItem(call);
     ComboBox2->setEditText(call);
 }
@@ -621,6 +640,7 @@ void TForm1::SpeedButton3Click()
         ui::prompts().message(this, QStringLiteral("There is already a goto defined in this dialog!"));
         return;
     }
+    EditStep step(*this, QStringLiteral("Add goto"));
     tree_.addChild(dialog, core::grammar::gotoText(SpinEdit1->value()));
 }
 
@@ -633,6 +653,7 @@ void TForm1::SpeedButton4Click()
     const DialogNode* target = core::deleteActionTarget(tree_, number);
     if (!target)
         return;
+    EditStep step(*this, QStringLiteral("Add delete"));
     tree_.addChild(dialog, core::deleteActionText(target, SpinEdit2->value(), number));
 }
 
@@ -646,7 +667,13 @@ void TForm1::SpinEdit3Change()
 
 void TForm1::SpeedButton13Click()
 {
-    switch (core::updateNode(tree_, selectedNode(), utf8(Edit1->text()))) {
+    DialogNode* selected = selectedNode();
+    core::UpdateResult result;
+    {
+        EditStep step(*this, EditStep::name(QStringLiteral("Update"), selected ? selected->text() : std::string()));
+        result = core::updateNode(tree_, selected, utf8(Edit1->text()));
+    }
+    switch (result) {
     case core::UpdateResult::Updated:
         break;
     case core::UpdateResult::NothingSelected:
@@ -694,7 +721,13 @@ void TForm1::deleteSelected()
     if (!go)
         return;
     QuietSelection quiet(quietSelection_);
-    if (!core::carryOutDelete(tree_, plan))
+    bool deleted = false;
+    {
+        EditStep step(*this, EditStep::name(QStringLiteral("Delete"), plan.target ? plan.target->text() : std::string()));
+        step.setSubject(plan.target);
+        deleted = core::carryOutDelete(tree_, plan);
+    }
+    if (!deleted)
         ui::prompts().message(this, rootRefused);
 }
 

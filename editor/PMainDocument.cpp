@@ -88,6 +88,8 @@ bool TForm1::openDocument(const QString& path, bool addToRecent)
         showError(this, failure);
         return false;
     }
+    history_.clear();
+    refreshUndoActions();
     documentPath_ = path;
     updateCaption();
     searchPosition_ = -1;
@@ -109,10 +111,11 @@ namespace {
 
 // Text fields claim some control keys for their own editing (Ctrl+E moves to the end of the
 // line on X11), which would silence the menu shortcut of the same keys while a field of the
-// main window has the focus. The menu keeps them.
+// main window has the focus. The menu keeps them, but for undo and redo in a field that has
+// typing of its own to undo or redo.
 class MenuShortcutGuard : public QObject {
 public:
-    explicit MenuShortcutGuard(QMainWindow* window) : QObject(window), window_(window) {}
+    explicit MenuShortcutGuard(TForm1* window) : QObject(window), window_(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -122,11 +125,16 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != window_)
             return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
         for (const QAction* action : window_->findChildren<QAction*>()) {
-            if (action->isEnabled() && !action->shortcut().isEmpty()
-                && action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+            if (!action->isEnabled())
+                continue;
+            for (const QKeySequence& shortcut : action->shortcuts()) {
+                if (shortcut.matches(pressed) != QKeySequence::ExactMatch)
+                    continue;
+                if (window_->textFieldTakesKey(widget, action, key))
+                    return key->isAccepted();
                 event->ignore();
                 return true;
             }
@@ -135,7 +143,7 @@ protected:
     }
 
 private:
-    QMainWindow* window_;
+    TForm1* window_;
 };
 
 } // namespace
@@ -155,6 +163,7 @@ void TForm1::connectDocument()
 
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(new MenuShortcutGuard(this));
+    connectHistory();
 }
 
 void TForm1::updateCaption()
@@ -257,6 +266,8 @@ void TForm1::resetDocument()
         tree_.SetNodeBoldState(root, true);
         tree_.setImageIndex(root, core::grammar::kRootImage);
     }
+    history_.clear();
+    refreshUndoActions();
     documentPath_.clear();
     updateCaption();
     searchPosition_ = -1;
@@ -351,8 +362,10 @@ void TForm1::Edit4Click()
         return;
     core::DialogNode* root = tree_.firstTopLevel();
     QuietSelection quiet(quietSelection_);
+    EditStep step(*this, QStringLiteral("Change config file"));
+    core::DialogNode* previous = root ? root->firstChild() : nullptr;
     tree_.removeChildren(root);
-    tree_.addChild(root, core::grammar::configText(utf8(QDir::toNativeSeparators(chosen))));
+    step.setSubject(tree_.addChild(root, core::grammar::configText(utf8(QDir::toNativeSeparators(chosen)))), previous);
 }
 
 void TForm1::TreeView1DblClick()
