@@ -791,11 +791,9 @@ bool DialogTree::apply(TreeChange& change, bool forward)
     if (!pool || pool != pool_ || change.applied_ == forward)
         return false;
     applying_ = true;
+    // Texts and bold states are announced once, at the end, for the nodes then in the tree:
+    // after the structural changes, so that a view relays its rows out once.
     std::vector<DialogNode*> changed;
-    auto flush = [&] {
-        notifyChanged(changed);
-        changed.clear();
-    };
     // The subject's place, when it goes out of the tree: the node that then stands there,
     // else the one before it, else its parent.
     auto goingOut = [&](DialogNode* node, DialogNode* parent, DialogNode* prev) {
@@ -805,7 +803,6 @@ bool DialogTree::apply(TreeChange& change, bool forward)
         change.place_ = follower ? follower : prev ? prev : parent;
     };
     auto take = [&](TreeChange::Record& r, DialogNode* parent) {
-        flush();
         DialogNode* prev = prevSibling(r.node);
         if (observer_)
             observer_->beginRemove(r.node);
@@ -820,7 +817,6 @@ bool DialogTree::apply(TreeChange& change, bool forward)
         switch (r.kind) {
         case R::Insert:
             if (forward) {
-                flush();
                 attach(r.node, r.parent, r.parent ? r.parent->lastChild_ : lastTop_, 1);
             } else {
                 take(r, r.parent);
@@ -830,12 +826,10 @@ bool DialogTree::apply(TreeChange& change, bool forward)
             if (forward) {
                 take(r, r.parent);
             } else {
-                flush();
                 attach(r.node, r.parent, r.prev, r.value);
             }
             break;
         case R::Move: {
-            flush();
             DialogNode* parent = r.node->parent_;
             DialogNode* prev = prevSibling(r.node);
             relocate(r.node, r.parent, r.prev);
@@ -889,7 +883,12 @@ bool DialogTree::apply(TreeChange& change, bool forward)
         for (auto it = change.records_.rbegin(); it != change.records_.rend(); ++it)
             step(*it);
     }
-    flush();
+    std::size_t kept = 0;
+    for (DialogNode* n : changed)
+        if (contains(n))
+            changed[kept++] = n;
+    changed.resize(kept);
+    notifyChanged(changed);
     change.applied_ = forward;
     applying_ = false;
     settleAfterApplying();

@@ -498,8 +498,9 @@ TEST(UndoHistory, ObserverSeesPreciseChangesOnUndoAndRedo)
     h.redo();
     t.setObserver(nullptr);
     EXPECT_EQ(rec.events, (std::vector<std::string>{
-                              "changed 1", "attach Dialog2 4 under top after Dialog1",  // undo the delete
-                              "changed 3", "move Dialog3 to top 4",                     // undo the move
+                              // Nodes first, then the texts and bold states that changed.
+                              "attach Dialog2 4 under top after Dialog1", "changed 1",  // undo the delete
+                              "move Dialog3 to top 4", "changed 3",                     // undo the move
                               "move Dialog3 to top 1", "changed 3",                     // redo the move
                           }));
 }
