@@ -504,14 +504,11 @@ int DialogTree::detach(DialogNode* node, std::size_t* bytes)
     return nodes;
 }
 
-void DialogTree::attach(DialogNode* node, DialogNode* parent, DialogNode* prev, int nodeCount)
+void DialogTree::linkAfter(DialogNode* node, DialogNode* parent, DialogNode* prev)
 {
-    if (observer_)
-        observer_->beginAttach(parent, prev, node, nodeCount);
+    node->parent_ = parent;
     DialogNode*& first = parent ? parent->firstChild_ : firstTop_;
     DialogNode*& last = parent ? parent->lastChild_ : lastTop_;
-    const bool atEnd = last == prev && (!parent || onLastPath(parent));
-    node->parent_ = parent;
     if (prev) {
         node->next_ = prev->next_;
         prev->next_ = node;
@@ -528,6 +525,14 @@ void DialogTree::attach(DialogNode* node, DialogNode* parent, DialogNode* prev, 
         ++topCount_;
         topRowsDirty_ = true;
     }
+}
+
+void DialogTree::attach(DialogNode* node, DialogNode* parent, DialogNode* prev, int nodeCount)
+{
+    if (observer_)
+        observer_->beginAttach(parent, prev, node, nodeCount);
+    const bool atEnd = (parent ? parent->lastChild_ : lastTop_) == prev && (!parent || onLastPath(parent));
+    linkAfter(node, parent, prev);
     node->detached_ = false;
     count_ += nodeCount;
     if (atEnd && indexValid_) {
@@ -553,25 +558,7 @@ void DialogTree::relocate(DialogNode* node, DialogNode* parent, DialogNode* prev
     if (observer_)
         observer_->beginMove(node, parent, destRow);
     unlink(node);
-    node->parent_ = parent;
-    DialogNode*& first = parent ? parent->firstChild_ : firstTop_;
-    DialogNode*& last = parent ? parent->lastChild_ : lastTop_;
-    if (prev) {
-        node->next_ = prev->next_;
-        prev->next_ = node;
-    } else {
-        node->next_ = first;
-        first = node;
-    }
-    if (last == prev)
-        last = node;
-    if (parent) {
-        ++parent->childCount_;
-        parent->rowsDirty_ = true;
-    } else {
-        ++topCount_;
-        topRowsDirty_ = true;
-    }
+    linkAfter(node, parent, prev);
     invalidateIndex();
     resetLastNode();
     if (observer_)

@@ -197,6 +197,8 @@ private:
     // Takes node with its subtree out of the tree; returns the number of nodes it holds and,
     // when bytes is given, the memory they take.
     int detach(DialogNode* node, std::size_t* bytes);
+    // Links a node that stands nowhere as the child of parent right after prev (null: first).
+    void linkAfter(DialogNode* node, DialogNode* parent, DialogNode* prev);
     // Puts a subtree taken out by detach back, as the child of parent right after prev.
     void attach(DialogNode* node, DialogNode* parent, DialogNode* prev, int nodeCount);
     // Moves node so it stands as the child of parent right after prev.

@@ -41,13 +41,6 @@ using core::DialogNode;
 
 namespace {
 
-// Edits whose side effect moves the tree's selection do not count as the author's selection.
-struct QuietSelection {
-    explicit QuietSelection(int& depth) : depth_(depth) { ++depth_; }
-    ~QuietSelection() { --depth_; }
-    int& depth_;
-};
-
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 

@@ -244,6 +244,19 @@ public:
     QAction* About1 = nullptr;
 };
 
+// While it lives, moves of the tree's selection are side effects of an edit, not the
+// author's choice (the window's selection event ignores them).
+class QuietSelection {
+public:
+    explicit QuietSelection(int& depth) : depth_(depth) { ++depth_; }
+    ~QuietSelection() { --depth_; }
+    QuietSelection(const QuietSelection&) = delete;
+    QuietSelection& operator=(const QuietSelection&) = delete;
+
+private:
+    int& depth_;
+};
+
 // Records every change the tree makes while it lives as one undo step named name; an
 // EditStep inside another joins it. A step that changed nothing is not kept.
 class EditStep {

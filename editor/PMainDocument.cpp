@@ -42,16 +42,6 @@ const QString kRecentFileName = QStringLiteral("Recent.txt");
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
-// While the tree is replaced or trimmed, the selection moves as a side effect: that is no
-// change by the author.
-struct QuietSelection {
-    explicit QuietSelection(int& depth) : depth_(depth) { ++depth_; }
-    ~QuietSelection() { --depth_; }
-    QuietSelection(const QuietSelection&) = delete;
-    QuietSelection& operator=(const QuietSelection&) = delete;
-    int& depth_;
-};
-
 // The extension of a chosen name: the file name (after the last separator or colon) from
 // its last full stop on, or nothing.
 QString extensionOf(const QString& name)

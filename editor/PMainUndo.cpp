@@ -24,15 +24,6 @@ QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 // Steps are named in the menu with a node's text; long texts are cut.
 constexpr int kNameLength = 40;
 
-// Selection moves made while the tree changes under an undo are no choice of the author.
-struct QuietSelection {
-    explicit QuietSelection(int& depth) : depth_(depth) { ++depth_; }
-    ~QuietSelection() { --depth_; }
-    QuietSelection(const QuietSelection&) = delete;
-    QuietSelection& operator=(const QuietSelection&) = delete;
-    int& depth_;
-};
-
 // The menu caption of an undo or redo entry: "&Undo" and the step's name; an ampersand in
 // the name is shown, not taken as the access letter.
 QString entryText(const QString& verb, const std::string& name)

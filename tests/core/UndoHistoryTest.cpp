@@ -456,30 +456,7 @@ TEST(UndoHistory, MemoryBoundKeepsTheNewestThousandSteps)
 
 TEST(UndoHistory, ObserverSeesPreciseChangesOnUndoAndRedo)
 {
-    struct Recorder : TreeObserver {
-        std::vector<std::string> events;
-        void beginInsert(DialogNode* parent, int row) override
-        {
-            events.push_back("insert " + (parent ? parent->text() : std::string("top")) + " " + std::to_string(row));
-        }
-        void beginRemove(DialogNode* n) override { events.push_back("remove " + n->text()); }
-        void beginMove(DialogNode* n, DialogNode* p, int row) override
-        {
-            events.push_back("move " + n->text() + " to " + (p ? p->text() : std::string("top")) + " " +
-                             std::to_string(row));
-        }
-        void beginAttach(DialogNode* parent, DialogNode* prev, DialogNode* n, int count) override
-        {
-            events.push_back("attach " + n->text() + " " + std::to_string(count) + " under " +
-                             (parent ? parent->text() : std::string("top")) + " after " +
-                             (prev ? prev->text() : std::string("none")));
-        }
-        void nodesChanged(const std::vector<DialogNode*>& nodes) override
-        {
-            events.push_back("changed " + std::to_string(nodes.size()));
-        }
-        void beginReset() override { events.push_back("reset"); }
-    } rec;
+    fixtures::EventRecorder rec;
     DialogTree t;
     addRoot(t);
     DialogNode* d1 = addSpoken(t, "a");

@@ -275,32 +275,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RenumberingMatchesWholeWalk, ::testing::Values(1
 
 // ---------------------------------------------------------------------------------------
 
-namespace {
-struct Recorder : TreeObserver {
-    std::vector<std::string> events;
-    DialogTree* tree = nullptr;
-    void beginInsert(DialogNode* parent, int row) override
-    {
-        events.push_back("insert " + (parent ? parent->text() : std::string("top")) + " " + std::to_string(row));
-    }
-    void beginRemove(DialogNode* n) override { events.push_back("remove " + n->text()); }
-    void beginMove(DialogNode* n, DialogNode* p, int row) override
-    {
-        events.push_back("move " + n->text() + " to " + (p ? p->text() : std::string("top")) + " " +
-                         std::to_string(row));
-    }
-    void nodesChanged(const std::vector<DialogNode*>& nodes) override
-    {
-        events.push_back("changed " + std::to_string(nodes.size()));
-    }
-    void beginReset() override { events.push_back("reset"); }
-};
-} // namespace
 
 TEST(DialogTree, ObserverSeesPreciseChanges)
 {
     DialogTree t;
-    Recorder rec;
+    fixtures::EventRecorder rec;
     addRoot(t);
     DialogNode* d1 = addSpoken(t, "a");
     addSpoken(t, "b");

@@ -513,19 +513,18 @@ void UndoTest::textFieldsKeepTheirOwnUndo()
         QVERIFY(field.text() != was);
         QVERIFY(field.canUndo());
         // The field's own typing goes first, the tree stays.
-        int presses = 0;
-        while (field.canUndo() && presses++ < 10)
-            QTest::keyClick(field.widget, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(field.text(), was);
-        QCOMPARE(w.tree().dialogCounter(), dialogs);
+        auto undoTyping = [&] {
+            for (int presses = 0; field.canUndo() && presses < 10; ++presses)
+                QTest::keyClick(field.widget, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(field.text(), was);
+            QCOMPARE(w.tree().dialogCounter(), dialogs);
+        };
+        undoTyping();
         // Redo keys redo the typing while the field has it to redo, whatever the platform's scheme.
         QTest::keyClick(field.widget, Qt::Key_Y, Qt::ControlModifier);
         QVERIFY(field.text().contains(QStringLiteral("typed")));
         QCOMPARE(w.tree().dialogCounter(), dialogs);
-        presses = 0;
-        while (field.canUndo() && presses++ < 10)
-            QTest::keyClick(field.widget, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(field.text(), was);
+        undoTyping();
         // Nothing left of its own: the key undoes the tree's last step.
         QTest::keyClick(field.widget, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(w.tree().dialogCounter(), --dialogs);
