@@ -237,7 +237,7 @@ std::int64_t plainDialogNumber(const std::string& text)
 
 // What the renumbering does to one node: a dialog gets its number and bold, "Root" bold.
 // Returns whether the node changed.
-bool DialogTree::renumberNode(DialogNode* node, bool isCountedDialog, std::int32_t number)
+bool DialogTree::renumberNode(DialogNode* node, bool isCountedDialog, std::int32_t number, bool inWalk)
 {
     std::string& text = node->text_;
     bool touched = false;
@@ -251,10 +251,20 @@ bool DialogTree::renumberNode(DialogNode* node, bool isCountedDialog, std::int32
         const std::size_t n = static_cast<std::size_t>(end - p);
         if (text.size() != 6 + n || text.compare(0, 6, "Dialog") != 0 || text.compare(6, n, p, n) != 0) {
             if (recording_) {
-                // A dialog number needs no saved text.
+                // A dialog number needs no saved text, and the dialogs after an inserted,
+                // deleted or moved one all shift by the same amount: one record for the run.
                 const std::int64_t before = plainDialogNumber(text);
                 if (before >= 0) {
-                    recording_->add({TreeChange::Record::Number, false, static_cast<std::int32_t>(before), node});
+                    const auto shift = static_cast<std::int32_t>(before - number);
+                    TreeChange& c = *recording_;
+                    if (inWalk && c.runEnd_ == number - 1 && !c.records_.empty() && c.records_.back().kind == TreeChange::Record::Numbers
+                        && c.records_.back().value == shift) {
+                        c.records_.back().parent = node;
+                    } else {
+                        c.add({TreeChange::Record::Numbers, false, shift, node, node});
+                    }
+                    if (inWalk)
+                        c.runEnd_ = number;
                 } else {
                     recording_->texts_.push_back(std::move(text));
                     recording_->add({TreeChange::Record::Text, false,
@@ -296,13 +306,15 @@ void DialogTree::finishRenumbering(std::int32_t count, std::vector<DialogNode*>&
 
 void DialogTree::fullRenumber()
 {
+    if (recording_)
+        recording_->runEnd_ = -1;
     std::vector<DialogNode*> changed;
     std::int32_t count = 0;
     for (DialogNode* n = firstTop_; n; n = n->nextInTreeOrder()) {
         const bool dialog = n->dialogText_;
         if (dialog)
             ++count;
-        if (renumberNode(n, dialog, count) && observer_)
+        if (renumberNode(n, dialog, count, true) && observer_)
             changed.push_back(n);
     }
     finishRenumbering(count, changed);
@@ -327,7 +339,7 @@ void DialogTree::refreshlist()
         }
         if (dialog)
             ++count;
-        if (renumberNode(n, dialog, count))
+        if (renumberNode(n, dialog, count, false))
             changed.push_back(n);
     }
     finishRenumbering(count, changed);
@@ -831,12 +843,15 @@ bool DialogTree::apply(TreeChange& change, bool forward)
             changed.push_back(r.node);
             break;
         }
-        case R::Number: {
-            const std::int64_t now = plainDialogNumber(r.node->text_);
-            r.node->text_ = grammar::dialogText(r.value);
-            r.node->dialogText_ = true;
-            r.value = static_cast<std::int32_t>(now);
-            changed.push_back(r.node);
+        case R::Numbers: {
+            const std::int64_t shift = forward ? -std::int64_t(r.value) : r.value;
+            const DialogNode* end = r.parent->nextInTreeOrder();
+            for (DialogNode* n = r.node; n != end; n = n->nextInTreeOrder()) {
+                if (!n->dialogText_)
+                    continue;
+                n->text_ = grammar::dialogText(plainDialogNumber(n->text_) + shift);
+                changed.push_back(n);
+            }
             break;
         }
         case R::Bold: {
@@ -915,7 +930,11 @@ TreeChange& TreeChange::operator=(TreeChange&& other) noexcept
     return *this;
 }
 
-void TreeChange::add(const Record& record) { records_.push_back(record); }
+void TreeChange::add(const Record& record)
+{
+    records_.push_back(record);
+    runEnd_ = -1;
+}
 
 void TreeChange::release()
 {

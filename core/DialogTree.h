@@ -193,7 +193,9 @@ private:
     bool onLastPath(const DialogNode* node) const;
     void resetLastNode() { lastNode_ = lastTop_ ? const_cast<DialogNode*>(lastTop_->lastDescendant()) : nullptr; }
     void notifyChanged(std::vector<DialogNode*>& changed);
-    bool renumberNode(DialogNode* node, bool isCountedDialog, std::int32_t number);
+    // inWalk: called by a walk over the whole tree in tree order, so that consecutive numbers
+    // are neighbouring dialogs and their changes can be recorded as one run.
+    bool renumberNode(DialogNode* node, bool isCountedDialog, std::int32_t number, bool inWalk);
     // Takes node with its subtree out of the tree; returns the number of nodes it holds and,
     // when bytes is given, the memory they take.
     int detach(DialogNode* node, std::size_t* bytes);
@@ -270,12 +272,16 @@ public:
 private:
     friend class DialogTree;
     struct Record {
-        enum Kind : std::uint8_t { Insert, Detach, Move, Text, Number, Bold, Image, Attributes, Counter };
+        // Numbers: the renumbering gave the dialogs from node to last, in tree order, new
+        // numbers that differ from their former ones by the same amount (value: old - new).
+        enum Kind : std::uint8_t { Insert, Detach, Move, Text, Numbers, Bold, Image, Attributes, Counter };
         Kind kind;
         bool flag = false;          // Bold: the other state
-        std::int32_t value = 0;     // Detach: nodes; Text/Attributes: slot; Number, Image, Counter: the other value
+        std::int32_t value = 0;     // Detach: nodes; Text/Attributes: slot; Numbers: old - new;
+                                    // Image, Counter: the other value
         DialogNode* node = nullptr;
-        DialogNode* parent = nullptr;  // Insert, Detach, Move: the parent (Move: the other place's)
+        DialogNode* parent = nullptr;  // Insert, Detach, Move: the parent (Move: the other place's);
+                                       // Numbers: the last dialog of the run
         DialogNode* prev = nullptr;    // Detach, Move: the previous sibling (Move: the other place's)
     };
     struct SavedAttributes {
@@ -286,6 +292,7 @@ private:
     void release();
 
     std::vector<Record> records_;
+    std::int64_t runEnd_ = -1;             // the number of the last dialog of an open Numbers run
     std::vector<std::string> texts_;
     std::vector<SavedAttributes> attributes_;
     std::weak_ptr<DialogTree::Pool> pool_;

@@ -283,6 +283,44 @@ TEST(UndoHistory, DeletingALargeDialogKeepsItsNodesAndCopiesNothing)
     EXPECT_TRUE(snapshot(t) == before);
 }
 
+TEST(UndoHistory, ShiftedDialogNumbersAreOneRecordPerRun)
+{
+    DialogTree t;
+    addRoot(t);
+    std::vector<DialogNode*> dialogs;
+    for (int i = 0; i < 2000; ++i)
+        dialogs.push_back(addSpoken(t, "line " + std::to_string(i)));
+    t.refreshlist();
+    const Snapshot before = snapshot(t);
+
+    TreeChange removal;
+    t.startRecording(removal);
+    carryOutDelete(t, planDelete(dialogs[1]));
+    t.stopRecording();
+    // The subtree, one run of 1998 dialogs that moved down by one, and the counter.
+    EXPECT_EQ(removal.size(), 3u);
+    EXPECT_EQ(dialogs.back()->text(), "Dialog1999");
+    EXPECT_LT(removal.memoryBytes(), 2048u);
+
+    TreeChange move;
+    t.startRecording(move);
+    dropDialog(t, dialogs.back(), dialogs[500]);
+    t.stopRecording();
+    // The move, the moved dialog's new number, and one run: the dialogs from the former
+    // Dialog500 on moved up by one.
+    EXPECT_EQ(move.size(), 3u);
+    EXPECT_EQ(dialogs.back()->text(), "Dialog500");
+    EXPECT_EQ(dialogs[500]->text(), "Dialog501");
+
+    EXPECT_TRUE(move.revert(t));
+    EXPECT_TRUE(removal.revert(t));
+    EXPECT_TRUE(snapshot(t) == before);
+    EXPECT_TRUE(removal.replay(t));
+    EXPECT_TRUE(move.replay(t));
+    EXPECT_EQ(dialogs.back()->text(), "Dialog500");
+    EXPECT_EQ(t.dialogCounter(), 1999);
+}
+
 TEST(UndoHistory, FocusIsTheNodeActedOnOrItsPlace)
 {
     DialogTree t;
