@@ -134,7 +134,7 @@ void UndoTest::randomCommandsUndoAndRedoExactly()
         return QStringLiteral("%1 %2").arg(QLatin1String(stem)).arg(pick(1000));
     };
 
-    for (int command = 0; command < 220; ++command) {
+    for (int command = 0; command < 400; ++command) {
         const std::size_t before = f.history().position();
         bool undo = false, redo = false;
         w.prompts.confirmAnswers = {true};
