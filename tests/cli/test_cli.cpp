@@ -1,6 +1,9 @@
 #include "cli/Cli.h"
 
 #include "core/DialogFile.h"
+#include "core/DialogTree.h"
+#include "core/IniFile.h"
+#include "core/KitFolder.h"
 #include "core/SafeFile.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +152,49 @@ TEST_F(CliTest, TheInstalledProgramExitsWithItsCode)
     std::string err;
     ASSERT_TRUE(core::readWholeFile(file("err.txt"), err));
     EXPECT_EQ(err, "convoria-cli: Invalid stream format\n");
+}
+
+// Installed, the program finds its data in <prefix>/share/convoria and keeps what it makes in the
+// user's data folder, which its first run fills from there.
+TEST_F(CliTest, InstalledProgramGeneratesIntoTheUserDataFolder)
+{
+    const fs::path bin = dir / "usr" / "bin";
+    const fs::path data = bin / core::installedDataRelative();
+    fs::create_directories(bin);
+    fs::copy_file(KIT_CLI_PATH, bin / "convoria-cli");
+    fs::create_directories(data / "Fonts");
+    fs::create_directories(data / "Projects");
+    fs::create_directories(data / "bin");
+    std::ofstream(data / "bin" / "Dialog.dll") << "runtime";
+    std::ofstream(data / "bin" / "PanelEvent.wdl") << "events";
+
+    core::IniDocument ini;
+    for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"}) {
+        write(std::string(key) + ".bmp", key);
+        ini.writeString("Appearance", key, file(std::string(key) + ".bmp"));
+    }
+    ini.saveTo(file("panel.ini"));
+    core::DialogTree tree;
+    tree.addChild(tree.addTopLevel("Root"), "Config = " + file("panel.ini"));
+    core::save(tree, file("talk.dlg"));
+
+    const std::string command = "env HOME='" + file("home") + "' XDG_DATA_HOME='" + file("share") + "' '"
+                              + (bin / "convoria-cli").string() + "' generate '" + file("talk.dlg") + "' --name p >"
+                              + file("out.txt") + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_NE(status, -1);
+    std::string out;
+    core::readWholeFile(file("out.txt"), out);
+    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_EQ(out, "Project folder created successfully!\n");
+
+    const fs::path project = dir / "share" / "convoria" / "Projects" / "p";
+    std::string runtime;
+    EXPECT_TRUE(core::readWholeFile((project / "Dialog.dll").string(), runtime));
+    EXPECT_EQ(runtime, "runtime");
+    EXPECT_TRUE(fs::is_regular_file(project / "WDLAction.wdl"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "share" / "convoria" / "bin" / "PanelEvent.wdl"));
+    EXPECT_TRUE(fs::is_directory(dir / "share" / "convoria" / "Fonts"));
+    EXPECT_TRUE(fs::is_empty(data / "Projects")) << "the installed data stays as it was";
+    EXPECT_FALSE(fs::exists(dir / "home")) << "XDG_DATA_HOME decides, not HOME";
 }
