@@ -166,6 +166,24 @@ bool DialogTreeView::onExpander(const QPoint& pos) const
     return style()->subElementRect(QStyle::SE_TreeViewDisclosureItem, &opt, this).contains(pos);
 }
 
+// ------------------------------------------------------------------ in-place editing
+
+bool DialogTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool opened = QTreeView::edit(index, trigger, event);
+    if (opened)
+        edited_ = index;
+    return opened;
+}
+
+void DialogTreeView::cancelEditing()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(edited_))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 // ------------------------------------------------------------------ painting
 
 void DialogTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

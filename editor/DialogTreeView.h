@@ -29,6 +29,9 @@ public:
     // focus without a current node, the view makes the first node current. That is no
     // choice of the author.
     bool choosingCurrentItself() const { return choosingCurrent_ > 0; }
+    // Closes an open in-place editor without taking its text.
+    void cancelEditing();
+    using QTreeView::edit;
 
     // Whether the children of the node at index are shown below it. Nodes never collapse,
     // so this holds for every node whose child rows are not hidden.
@@ -49,6 +52,7 @@ signals:
     void nodeDropped(const QModelIndex& target);
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent* event) override;
@@ -77,6 +81,7 @@ private:
     DialogTreeModel* model_ = nullptr;
     QPersistentModelIndex hovered_;
     int choosingCurrent_ = 0;
+    QPersistentModelIndex edited_;  // the row of the last in-place editor opened
 };
 
 } // namespace convoria

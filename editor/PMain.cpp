@@ -48,13 +48,6 @@ using core::DialogNode;
 
 namespace {
 
-// Edits whose side effect moves the tree's selection do not count as the author's selection.
-struct QuietSelection {
-    explicit QuietSelection(int& depth) : depth_(depth) { ++depth_; }
-    ~QuietSelection() { --depth_; }
-    int& depth_;
-};
-
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
@@ -380,6 +373,14 @@ void TForm1::buildMenu()
     file->addSeparator();
     Exit1 = action(file, QStringLiteral("Exit1"), QStringLiteral("&Close"), {}, &TForm1::Exit1Click);
 
+    EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    Undo1 = action(EditMenu, QStringLiteral("Undo1"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                   &TForm1::Undo1Click);
+    Redo1 = action(EditMenu, QStringLiteral("Redo1"), QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y),
+                   &TForm1::Redo1Click);
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+
     QMenu* options = menuBar()->addMenu(QStringLiteral("O&ptions"));
     options->setObjectName(QStringLiteral("Options2"));
     Edit4 = action(options, QStringLiteral("Edit4"), QStringLiteral("Change config file..."),
@@ -480,8 +481,11 @@ void TForm1::TreeView1KeyUp() { deleteSelected(); }
 void TForm1::TreeView1DragDrop(const QModelIndex& target)
 {
     QuietSelection quiet(quietSelection_);
+    DialogNode* dragged = selectedNode();
+    EditStep step(*this, EditStep::name(QStringLiteral("Move"), dragged ? dragged->text() : std::string()));
+    step.setSubject(dragged);
     core::ReferenceKeeper keeper = keepReferences();
-    if (core::dropDialog(tree_, selectedNode(), model_->node(target)))
+    if (core::dropDialog(tree_, dragged, model_->node(target)))
         changed_ = true;
     finishKeeping(keeper);
 }
@@ -576,6 +580,7 @@ void TForm1::SpeedButton7Click()
 {
     addMode_ = QStringLiteral("dialog");
     preparePlacement();
+    EditStep step(*this, QStringLiteral("Add dialog"));
     if (CheckBox3->isChecked())
         addDialog(nullptr);
     else if (placement_)
@@ -590,6 +595,7 @@ void TForm1::SpeedButton11Click()
     }
     addMode_ = QStringLiteral("choice");
     preparePlacement();
+    EditStep step(*this, QStringLiteral("Add decision"));
     if (CheckBox3->isChecked())
         addChoice(nullptr);
     else if (placement_)
@@ -667,7 +673,10 @@ void TForm1::SpeedButton1Click()
         ui::prompts().message(this, kWrongType);
         return;
     }
-    tree_.addChild(dialog, core::grammar::variableText(utf8(type), utf8(name), utf8(value)));
+    {
+        EditStep step(*this, QStringLiteral("Add variable operation"));
+        tree_.addChild(dialog, core::grammar::variableText(utf8(type), utf8(name), utf8(value)));
+    }
     ComboBox1->addItem(name);
     ComboBox1->setEditText(name);
 }
@@ -678,7 +687,10 @@ void TForm1::SpeedButton2Click()
     if (!actionTargetOk(this, dialog, kFunctionOnChoice))
         return;
     const QString call = ComboBox2->currentText();
-    tree_.addChild(dialog, core::grammar::callText(utf8(call)));
+    {
+        EditStep step(*this, QStringLiteral("Add function call"));
+        tree_.addChild(dialog, core::grammar::callText(utf8(call)));
+    }
     ComboBox2->addItem(call);
     ComboBox2->setEditText(call);
 }
@@ -692,6 +704,7 @@ void TForm1::SpeedButton3Click()
         ui::prompts().message(this, QStringLiteral("There is already a goto defined in this dialog!"));
         return;
     }
+    EditStep step(*this, QStringLiteral("Add goto"));
     tree_.addChild(dialog, core::grammar::gotoText(SpinEdit1->value()));
 }
 
@@ -704,6 +717,7 @@ void TForm1::SpeedButton4Click()
     const DialogNode* target = core::deleteActionTarget(tree_, number);
     if (!target)
         return;
+    EditStep step(*this, QStringLiteral("Add delete"));
     tree_.addChild(dialog, core::deleteActionText(target, SpinEdit2->value(), number));
 }
 
@@ -717,7 +731,13 @@ void TForm1::SpinEdit3Change()
 
 void TForm1::SpeedButton13Click()
 {
-    switch (core::updateNode(tree_, selectedNode(), utf8(Edit1->text()))) {
+    DialogNode* selected = selectedNode();
+    core::UpdateResult result;
+    {
+        EditStep step(*this, EditStep::name(QStringLiteral("Update"), selected ? selected->text() : std::string()));
+        result = core::updateNode(tree_, selected, utf8(Edit1->text()));
+    }
+    switch (result) {
     case core::UpdateResult::Updated:
         break;
     case core::UpdateResult::NothingSelected:
@@ -765,12 +785,18 @@ void TForm1::deleteSelected()
     if (!go)
         return;
     QuietSelection quiet(quietSelection_);
-    // Removing an action node renumbers nothing.
-    core::ReferenceKeeper keeper = plan.step == core::DeleteStep::AtOnce ? core::ReferenceKeeper(tree_, false)
-                                                                         : keepReferences();
-    if (!core::carryOutDelete(tree_, plan))
+    bool deleted = false;
+    {
+        EditStep step(*this, EditStep::name(QStringLiteral("Delete"), plan.target ? plan.target->text() : std::string()));
+        step.setSubject(plan.target);
+        // Removing an action node renumbers nothing.
+        core::ReferenceKeeper keeper = plan.step == core::DeleteStep::AtOnce ? core::ReferenceKeeper(tree_, false)
+                                                                             : keepReferences();
+        deleted = core::carryOutDelete(tree_, plan);
+        finishKeeping(keeper);  // the rewritten references belong to the same step
+    }
+    if (!deleted)
         ui::prompts().message(this, rootRefused);
-    finishKeeping(keeper);
 }
 
 // ------------------------------------------------------------------ search

@@ -46,16 +46,6 @@ const QString kRecentFileName = QStringLiteral("Recent.txt");
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
-// While the tree is replaced or trimmed, the selection moves as a side effect: that is no
-// change by the author.
-struct QuietSelection {
-    explicit QuietSelection(int& depth) : depth_(depth) { ++depth_; }
-    ~QuietSelection() { --depth_; }
-    QuietSelection(const QuietSelection&) = delete;
-    QuietSelection& operator=(const QuietSelection&) = delete;
-    int& depth_;
-};
-
 // The extension of a chosen name: the file name (after the last separator or colon) from
 // its last full stop on, or nothing.
 QString extensionOf(const QString& name)
@@ -92,6 +82,8 @@ bool TForm1::openDocument(const QString& path, bool addToRecent)
         showError(this, failure);
         return false;
     }
+    history_.clear();
+    refreshUndoActions();
     documentPath_ = path;
     updateCaption();
     searchPosition_ = -1;
@@ -115,10 +107,11 @@ namespace {
 
 // Text fields claim some control keys for their own editing (Ctrl+E moves to the end of the
 // line on X11), which would silence the menu shortcut of the same keys while a field of the
-// main window has the focus. The menu keeps them.
+// main window has the focus. The menu keeps them, but for undo and redo in a field that has
+// typing of its own to undo or redo.
 class MenuShortcutGuard : public QObject {
 public:
-    explicit MenuShortcutGuard(QMainWindow* window) : QObject(window), window_(window) {}
+    explicit MenuShortcutGuard(TForm1* window) : QObject(window), window_(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -128,11 +121,16 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != window_)
             return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
         for (const QAction* action : window_->findChildren<QAction*>()) {
-            if (action->isEnabled() && !action->shortcut().isEmpty()
-                && action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+            if (!action->isEnabled())
+                continue;
+            for (const QKeySequence& shortcut : action->shortcuts()) {
+                if (shortcut.matches(pressed) != QKeySequence::ExactMatch)
+                    continue;
+                if (window_->textFieldTakesKey(widget, action, key))
+                    return key->isAccepted();
                 event->ignore();
                 return true;
             }
@@ -141,7 +139,7 @@ protected:
     }
 
 private:
-    QMainWindow* window_;
+    TForm1* window_;
 };
 
 } // namespace
@@ -161,6 +159,7 @@ void TForm1::connectDocument()
 
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(new MenuShortcutGuard(this));
+    connectHistory();
 }
 
 void TForm1::updateCaption()
@@ -283,6 +282,8 @@ void TForm1::resetDocument()
         tree_.SetNodeBoldState(root, true);
         tree_.setImageIndex(root, core::grammar::kRootImage);
     }
+    history_.clear();
+    refreshUndoActions();
     documentPath_.clear();
     updateCaption();
     searchPosition_ = -1;
@@ -408,8 +409,10 @@ void TForm1::Edit4Click()
         return;
     core::DialogNode* root = tree_.firstTopLevel();
     QuietSelection quiet(quietSelection_);
+    EditStep step(*this, QStringLiteral("Change config file"));
+    core::DialogNode* previous = root ? root->firstChild() : nullptr;
     tree_.removeChildren(root);
-    tree_.addChild(root, core::grammar::configText(utf8(QDir::toNativeSeparators(chosen))));
+    step.setSubject(tree_.addChild(root, core::grammar::configText(utf8(QDir::toNativeSeparators(chosen)))), previous);
 }
 
 void TForm1::TreeView1DblClick()

@@ -138,6 +138,8 @@ int TForm2::showModal()
 void TForm2::Button1Click()
 {
     const bool dialog = main_->addMode() == QLatin1String("dialog");
+    // The dialog and its placement are one step.
+    EditStep step(*main_, dialog ? QStringLiteral("Add dialog") : QStringLiteral("Add decision"));
     auto add = [&](core::DialogNode* sibling, core::DialogNode* intoParent) {
         return dialog ? main_->addDialog(sibling, intoParent) : main_->addChoice(sibling, intoParent);
     };
