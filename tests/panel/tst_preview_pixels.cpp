@@ -2,7 +2,12 @@
 // window with a reference picture in tests/data/previews/ (made from the previews as they
 // were drawn before their drawing moved into the renderer both programs share). With
 // KIT_WRITE_PREVIEW_REFERENCES=1 in the environment the pictures are written instead.
+// The panel that Convoria's play composes from the same PanelConfig, with the sample texts,
+// must be the same picture.
 #include "PanelFixtures.h"
+
+#include "render/BuiltInScene.h"
+#include "render/PanelLook.h"
 
 #include <QCheckBox>
 #include <QLinearGradient>
@@ -81,6 +86,17 @@ QImage glyphSheet()
                 for (int x = 1; x <= 1 + c % 5; ++x)
                     sheet.setPixel(c * 7 + x, r * 9 + y, (x + y) % 3 ? rows[r] : qRgb(255, 255, 255));
     return sheet;
+}
+
+// The number of differing pixels, and the first of them.
+int differences(const QImage& a, const QImage& b, QPoint& first)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y) && differing++ == 0)
+                first = QPoint(x, y);
+    return differing;
 }
 
 } // namespace
@@ -169,19 +185,36 @@ private slots:
         const QImage reference = QImage(file).convertToFormat(QImage::Format_RGB32);
         QVERIFY2(!reference.isNull(), qPrintable(file));
         QCOMPARE(shown.size(), reference.size());
-        int differing = 0;
         QPoint first(-1, -1);
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                if (shown.pixel(x, y) != reference.pixel(x, y)) {
-                    if (differing++ == 0)
-                        first = QPoint(x, y);
-                }
+        const int differing = differences(shown, reference, first);
         if (differing > 0) {
             const QString actual = QDir::temp().filePath(name + QStringLiteral("-actual.png"));
             shown.save(actual, "PNG");
             QFAIL(qPrintable(QStringLiteral("%1 pixels differ, the first at %2,%3; the preview is in %4")
                                  .arg(differing)
+                                 .arg(first.x())
+                                 .arg(first.y())
+                                 .arg(actual)));
+        }
+
+        // The same panel composed for a play from the PanelConfig (which holds no text colours:
+        // only the cases whose fonts come from descriptors).
+        if (!bitmap && !extras)
+            return;
+        const render::PanelLook look = render::loadPanelLook(f.currentConfig());
+        render::PanelTexts texts;
+        texts.panel = decision ? render::PanelTexts::Panel::Decision : render::PanelTexts::Panel::Dialog;
+        texts.sample = true;
+        const render::ComposedPanel composed = render::composePanel(
+            look, texts, builtInScene ? render::builtInScene() : scene(), f.Form2->palette().color(f.Form2->backgroundRole()));
+        const QImage played = composed.picture(look).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(played.size(), reference.size());
+        const int composedDiffering = differences(played, reference, first);
+        if (composedDiffering > 0) {
+            const QString actual = QDir::temp().filePath(name + QStringLiteral("-composed.png"));
+            played.save(actual, "PNG");
+            QFAIL(qPrintable(QStringLiteral("composed: %1 pixels differ, the first at %2,%3; the picture is in %4")
+                                 .arg(composedDiffering)
                                  .arg(first.x())
                                  .arg(first.y())
                                  .arg(actual)));
