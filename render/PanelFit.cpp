@@ -41,6 +41,8 @@ struct PanelFit::Measure {
 
 namespace {
 
+QString pixels(int n) { return n == 1 ? QStringLiteral("1 pixel") : QStringLiteral("%1 pixels").arg(n); }
+
 QString quotedList(const QString& characters)
 {
     QStringList quoted;
@@ -86,10 +88,9 @@ std::vector<FitMark> PanelFit::spoken(const QStringList& lines, bool player) con
         const QRect area(box.x(), box.y() + i * h, w, h);
         if (!lines[i].isEmpty() && box.x() + w > panelWidth)
             out.push_back({core::FitKind::LineTooWide,
-                           QStringLiteral("line %1 runs %2 pixels past the right edge of the panel (%3 pixels wide, %4 fit)")
+                           QStringLiteral("line %1 runs %2 past the right edge of the panel (%3 wide, %4 fit)")
                                .arg(i + 1)
-                               .arg(box.x() + w - panelWidth)
-                               .arg(w)
+                               .arg(pixels(box.x() + w - panelWidth), pixels(w))
                                .arg(panelWidth - box.x()),
                            area});
         if (m.bitmap && glyphArea.isNull() && !m.font->missingGlyphs(lines[i]).isEmpty())
@@ -107,7 +108,7 @@ std::vector<FitMark> PanelFit::spoken(const QStringList& lines, bool player) con
                                     ? QStringLiteral("line %1 runs").arg(held + 1)
                                     : QStringLiteral("lines %1 to %2 run").arg(held + 1).arg(lines.size());
             out.push_back({core::FitKind::LinesBelowPanel,
-                           QStringLiteral("%1 below the panel: the text box holds %2 of %3 pixels").arg(run, holds).arg(h),
+                           QStringLiteral("%1 below the panel: the text box holds %2 of %3").arg(run, holds, pixels(h)),
                            QRect(box.x(), box.y() + held * h, std::max(widest, 1), int(lines.size() - held) * h)});
         }
     }
@@ -135,10 +136,8 @@ std::vector<FitMark> PanelFit::choice(const QString& text, int k, bool followed)
     }
     if (!text.isEmpty() && at.x() + w > limit)
         out.push_back({core::FitKind::ChoiceTooWide,
-                       QStringLiteral("the choice text runs %1 pixels past %2 (%3 pixels wide, %4 fit beside its button)")
-                           .arg(at.x() + w - limit)
-                           .arg(bound)
-                           .arg(w)
+                       QStringLiteral("the choice text runs %1 past %2 (%3 wide, %4 fit beside its button)")
+                           .arg(pixels(at.x() + w - limit), bound, pixels(w))
                            .arg(limit - at.x()),
                        area});
     if (m.bitmap)
