@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -23,17 +24,19 @@ public:
     Loader(PanelLook& look, const QFont& base) : look_(look), base_(base) {}
 
     // A picture the panel cannot do without: missing gives the designer's message, unreadable
-    // the reader's error naming the file.
-    void required(const std::string& path, const char* missing, QImage& into, const QByteArray& format = {})
+    // the reader's error naming the file. measured: the texts cannot be measured without it.
+    QString required(const std::string& path, const char* missing, QImage& into, const QByteArray& format = {},
+                     bool measured = false)
     {
         if (!namesFile(path)) {
-            fail(QString::fromLatin1(missing));
-            return;
+            fail(QString::fromLatin1(missing), measured);
+            return QString::fromLatin1(missing);
         }
         QString error;
         into = ui::loadPicture(qt(path), &error, format);
         if (into.isNull())
-            fail(error);
+            fail(error, measured);
+        return into.isNull() ? error : QString();
     }
 
     // A picture the panel can do without (the over and down states keep the up picture).
@@ -70,19 +73,24 @@ public:
         const QString used = QFontInfo(f).family();
         if (used.compare(f.family(), Qt::CaseInsensitive) != 0)
             note(QStringLiteral("The %1's face \"%2\" is not installed: \"%3\" is used in its place.")
-                     .arg(which, f.family(), used));
+                     .arg(which, f.family(), used),
+                 true);
         return PanelFont::trueType(f);
     }
 
-    void fail(const QString& why)
+    void fail(const QString& why, bool measured = false)
     {
         if (look_.unusable.isEmpty())
             look_.unusable = why;
+        if (measured && look_.unmeasurable.isEmpty())
+            look_.unmeasurable = why;
     }
-    void note(const QString& text)
+    void note(const QString& text, bool aboutFonts = false)
     {
         if (!look_.notes.contains(text))
             look_.notes << text;
+        if (aboutFonts && !look_.fontNotes.contains(text))
+            look_.fontNotes << text;
     }
 
 private:
@@ -99,27 +107,27 @@ PanelLook loadPanelLook(const core::PanelConfig& c, const QFont& baseFont)
     look.layout = PanelLayout(c);
     Loader load(look, baseFont);
     // The checks of the designer's previews, in their order.
-    load.required(c.bgImage, "Background image file does not exist!", look.background);
+    load.required(c.bgImage, "Background image file does not exist!", look.background, {}, true);
     if (c.characterNameEnabled && c.characterTextBoxFont.empty())
         load.fail(QStringLiteral("Character name font not defined!"));
     if (c.avatarEnabled)
         load.required(c.playerImage, "Avatar image file does not exist!", look.playerAvatar, "bmp");
     load.required(c.nextUp, "Next image file does not exist!", look.nextUp);
     if (c.playerFont.empty())
-        load.fail(QStringLiteral("Player font is not defined!"));
-    load.required(c.choiceUp, "Choice image file does not exist!", look.choiceUp);
+        load.fail(QStringLiteral("Player font is not defined!"), true);
+    look.choicesUnmeasurable = load.required(c.choiceUp, "Choice image file does not exist!", look.choiceUp);
 
     QString why;
     if (!c.playerFont.empty()) {
         look.playerFont = load.font(c.playerFont, QStringLiteral("player font"), why);
         if (look.playerFont.isNull())
-            load.fail(why);
+            load.fail(why, true);
     }
     look.entityFont = load.font(c.entityFont, QStringLiteral("entity font"), why);
     if (look.entityFont.isNull()) {
         look.entityFont = look.playerFont;
         if (!look.playerFont.isNull())
-            load.note(why + QStringLiteral(": the player font draws the entity's texts."));
+            load.note(why + QStringLiteral(": the player font draws the entity's texts."), true);
     }
     if (c.characterNameEnabled && !c.characterTextBoxFont.empty()) {
         look.nameFont = load.font(c.characterTextBoxFont, QStringLiteral("character name font"), why);
@@ -145,18 +153,32 @@ PanelLook loadPanelLook(const core::PanelConfig& c, const QFont& baseFont)
 
 PanelLook loadPanelLookFile(const QString& path, const QFont& baseFont)
 {
+    PanelLook look;
     if (!QFileInfo(path).isFile()) {
-        PanelLook look;
-        look.unusable = QStringLiteral("The PanelConfig \"%1\" does not exist.").arg(path);
+        look.unusable = look.unmeasurable = QStringLiteral("The PanelConfig \"%1\" does not exist.").arg(path);
         return look;
     }
     try {
         return loadPanelLook(core::load_config(path.toStdString()), baseFont);
     } catch (const core::Failure& failure) {
-        PanelLook look;
-        look.unusable = QString::fromStdString(failure.what());
+        look.unusable = look.unmeasurable = QString::fromStdString(failure.what());
         return look;
     }
+}
+
+QStringList fitNotes(const PanelLook& look)
+{
+    QStringList out;
+    const bool namesFonts = !look.config.playerFont.empty() || !look.config.entityFont.empty();
+    if (!look.measurable()) {
+        if (namesFonts)
+            out << QStringLiteral("The lines are not measured in the panel: %1").arg(look.unmeasurable);
+        return out;
+    }
+    if (!look.choicesMeasurable())
+        out << QStringLiteral("The choice texts are not measured: %1").arg(look.choicesUnmeasurable);
+    out << look.fontNotes;
+    return out;
 }
 
 // ------------------------------------------------------------------ composing
@@ -230,10 +252,59 @@ ComposedPanel composePanel(const PanelLook& look, const PanelTexts& texts, const
     return out;
 }
 
+ComposedPanel composePlainPanel(const PanelTexts& texts, const QImage& scene, const QFont& font)
+{
+    ComposedPanel out;
+    out.kind = texts.panel;
+    out.base = asDrawn(scene).convertToFormat(QImage::Format_RGB32);
+    const QFontMetrics metrics(font, &out.base);
+    const int h = metrics.height();
+    const bool decision = texts.panel == PanelTexts::Panel::Decision;
+    const int rows = decision ? int(texts.choices.size()) : int(texts.lines.size()) + (texts.name.isEmpty() ? 0 : 1);
+    const int rowHeight = decision ? h + 8 : h;
+    const int height = std::min(out.base.height(), std::max(4 * h, rows * rowHeight + 2 * h));
+    const QRect band(0, out.base.height() - height, out.base.width(), height);
+    out.panelAt = band.topLeft();
+    QPainter p(&out.base);
+    p.fillRect(band, QColor(16, 18, 32, 210));
+    p.setFont(font);
+    int y = band.top() + h;
+    const int left = band.left() + h;
+    if (decision) {
+        for (int k = 0; k < texts.choices.size(); ++k) {
+            const QRect row(left, y, band.width() - 2 * h, rowHeight - 2);
+            p.fillRect(row, QColor(60, 70, 110));
+            p.setPen(QColor(240, 236, 220));
+            p.drawText(row.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                       QStringLiteral("%1. %2").arg(k + 1).arg(texts.choices[k]));
+            out.buttons << row;
+            y += rowHeight;
+        }
+    } else {
+        if (!texts.name.isEmpty()) {
+            QFont bold = font;
+            bold.setBold(true);
+            p.setFont(bold);
+            p.setPen(QColor(255, 214, 140));
+            p.drawText(QPoint(left, y + metrics.ascent()), texts.name);
+            p.setFont(font);
+            y += h;
+        }
+        p.setPen(QColor(240, 236, 220));
+        for (const QString& line : texts.lines) {
+            p.drawText(QPoint(left, y + metrics.ascent()), line);
+            y += h;
+        }
+    }
+    return out;
+}
+
 QImage ComposedPanel::picture(const PanelLook& look, int hovered, ButtonState state) const
 {
     QImage shown = base;
     QPainter painter(&shown);
+    if (panel.isNull())  // a plain band: its rows are drawn already
+        return shown;
     const bool dialog = kind == PanelTexts::Panel::Dialog;
     const QImage& up = dialog ? look.nextUp : look.choiceUp;
     const QImage& over = dialog ? look.nextOver : look.choiceOver;

@@ -28,9 +28,16 @@ struct PanelLook {
     // Why the panel cannot be drawn as the PanelConfig says (the first reason, as the
     // designer's previews would say it); empty when it can.
     QString unusable;
+    // Why the texts cannot be measured (the panel picture or the player font cannot be read);
+    // empty when they can.
+    QString unmeasurable;
+    // Why the choice texts cannot be measured (the choice picture cannot be read).
+    QString choicesUnmeasurable;
     // What is drawn otherwise than the PanelConfig says: a font face that is not installed and
     // the face used in its place, a font that another stands in for, a missing avatar.
     QStringList notes;
+    // Those of the notes that concern the fonts, and so the measure of the texts.
+    QStringList fontNotes;
 
     bool usable() const { return unusable.isEmpty(); }
     // Whether the texts can be measured: the panel picture and the player font are there.
@@ -38,6 +45,11 @@ struct PanelLook {
     // Whether the choice texts can be measured as well: the choice picture is there too.
     bool choicesMeasurable() const { return measurable() && !choiceUp.isNull(); }
 };
+
+// What to say about measuring texts in this panel: why they cannot be measured (only when the
+// PanelConfig names a text font, so that a panel still being set up says nothing), why the
+// choice texts cannot, and the fonts measured in place of others.
+QStringList fitNotes(const PanelLook& look);
 
 // Reads every picture and font the PanelConfig names. baseFont: the font a TrueType descriptor
 // starts from (its face stands in when the descriptor names none).
@@ -74,5 +86,9 @@ struct ComposedPanel {
 };
 
 ComposedPanel composePanel(const PanelLook& look, const PanelTexts& texts, const QImage& scene, const QColor& fill);
+
+// A plain band over the bottom of the scene, for when there is no panel to draw: the name and
+// lines of a dialog, or the numbered choices of a decision (each row a button), in font.
+ComposedPanel composePlainPanel(const PanelTexts& texts, const QImage& scene, const QFont& font);
 
 } // namespace render
