@@ -140,13 +140,16 @@ QString PlayWindow::readingRules()
 
 PlayWindow::PlayWindow(DialogTreeModel* model, std::function<void(const core::DialogNode*)> showInEditor,
                        QWidget* parent)
-    : QWidget(parent, Qt::Window), model_(model), showInEditor_(std::move(showInEditor))
+    : QMainWindow(parent), model_(model), showInEditor_(std::move(showInEditor))
 {
     setObjectName(QStringLiteral("PlayWindow"));
     setWindowTitle(QStringLiteral("Play conversation"));
     setAttribute(Qt::WA_QuitOnClose, false);
 
-    auto* outer = new QHBoxLayout(this);
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("PlayBody"));
+    setCentralWidget(body);
+    auto* outer = new QHBoxLayout(body);
     auto* left = new QVBoxLayout;
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("PanelArea"));
@@ -215,16 +218,21 @@ PlayWindow::PlayWindow(DialogTreeModel* model, std::function<void(const core::Di
 
     Variables = new QTreeWidget(side);
     Variables->setObjectName(QStringLiteral("Variables"));
+    Variables->setAccessibleName(QStringLiteral("Variables"));
     Variables->setColumnCount(4);
     Variables->setHeaderLabels({QStringLiteral("Variable"), QStringLiteral("Type"), QStringLiteral("Value"),
                                 QStringLiteral("Set in")});
     Variables->setRootIsDecorated(false);
     Variables->setItemsExpandable(false);
     Variables->header()->setStretchLastSection(true);
+    Variables->setColumnWidth(0, 100);
+    Variables->setColumnWidth(1, 55);
+    Variables->setColumnWidth(2, 90);
     right->addWidget(ui::buddyLabel(QStringLiteral("&Variables"), Variables, side));
     right->addWidget(Variables, 1);
     Events = new QListWidget(side);
     Events->setObjectName(QStringLiteral("Events"));
+    Events->setAccessibleName(QStringLiteral("Events"));
     right->addWidget(ui::buddyLabel(QStringLiteral("E&vents"), Events, side));
     right->addWidget(Events, 1);
 

@@ -8,6 +8,7 @@
 #include "render/PanelFit.h"
 #include "render/PanelLook.h"
 
+#include <QMainWindow>
 #include <QWidget>
 
 #include <functional>
@@ -58,7 +59,7 @@ private:
     bool pressedInside_ = false;
 };
 
-class PlayWindow : public QWidget {
+class PlayWindow : public QMainWindow {
     Q_OBJECT
 public:
     // model: the editor's tree, which the window reads and never changes. showInEditor selects
