@@ -4,6 +4,7 @@
 
 #include "core/DialogFile.h"
 #include "core/Failure.h"
+#include "core/PlatformFiles.h"
 
 #include <nlohmann/json.hpp>
 
@@ -194,10 +195,11 @@ int check(const std::vector<std::string>& args, std::ostream&, std::ostream&)
 // The folder of the running program, where "Projects" and "bin" live.
 std::string programFolder(const char* argv0)
 {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec)
-        self = std::filesystem::absolute(std::filesystem::u8path(argv0), ec);
+    std::filesystem::path self = core::nativePath(core::runningProgramPath());
+    if (self.empty()) {
+        std::error_code ec;
+        self = std::filesystem::absolute(core::nativePath(argv0), ec);
+    }
     return self.parent_path().u8string();
 }
 

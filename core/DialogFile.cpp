@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "core/Failure.h"
+#include "core/PlatformFiles.h"
 #include "core/SafeFile.h"
 
 #include <cerrno>
@@ -449,8 +450,7 @@ LoadedDialog readDialogFile(const std::string& path)
 {
     if (folderExists(path))
         throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(EISDIR));
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openFileForReading(path);
     if (!file)
         throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(errno ? errno : ENOENT));
     struct Closer {

@@ -4,6 +4,7 @@
 #include "core/DialogFile.h"
 #include "core/Failure.h"
 #include "core/IniFile.h"
+#include "core/PlatformFiles.h"
 #include "core/SafeFile.h"
 
 #include <cerrno>
@@ -103,10 +104,8 @@ public:
             prompts_.message("A project called " + name + " already exists!");
             return result;
         }
-        if (usable_) {
-            std::error_code ec;
-            fs::create_directory(fs::u8path(folder_), ec);  // a failure shows at the first write
-        }
+        if (usable_)
+            makeFolder(folder_);  // a failure shows at the first write
 
         for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"})
             if (!copyRequired(config.readString("Appearance", key)))

@@ -1,5 +1,7 @@
 #include "core/SafeFile.h"
 
+#include "core/PlatformFiles.h"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -25,8 +27,7 @@ void SafeFileWriter::discard()
         file_ = nullptr;
     }
     if (!temp_.empty()) {
-        std::error_code ec;
-        fs::remove(fs::u8path(temp_), ec);
+        removeFile(temp_);
         temp_.clear();
     }
 }
@@ -49,8 +50,7 @@ bool SafeFileWriter::open(const std::string& target)
         std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
         temp_ = target_ + ".~" + std::to_string(stamp % 1000000007ULL) + "-" + std::to_string(serial++);
-        errno = 0;
-        file_ = std::fopen(temp_.c_str(), "wbx");
+        file_ = createNewFile(temp_);
         if (!file_ && errno != EEXIST)
             break;
     }
@@ -106,10 +106,8 @@ bool SafeFileWriter::commit()
         const auto status = fs::status(target, ec);
         if (!ec && fs::exists(status))
             fs::permissions(temp, status.permissions(), ec);
-        ec.clear();
-        fs::rename(temp, target, ec);
-        if (ec) {
-            error_ = ec.value();
+        if (!replaceFile(temp_, target_)) {
+            error_ = errno ? errno : EIO;
             ok = false;
         } else {
             temp_.clear();
@@ -146,8 +144,7 @@ bool writeFileSafely(const std::string& path, std::string_view bytes, int* error
 bool readWholeFile(const std::string& path, std::string& out, int* errorNumber)
 {
     out.clear();
-    errno = 0;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = openFileForReading(path);
     if (!f) {
         if (errorNumber)
             *errorNumber = errno ? errno : ENOENT;

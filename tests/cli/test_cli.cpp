@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -53,6 +58,25 @@ const char* const kJson = R"([
         {"text": "Type = Text"}, {"text": "Speaker = Entity"}, {"text": "Text = Gr\u00fc\u00dfe"}]}]}]},
   {"text": "Disco", "data": 7}
 ])";
+
+// A command line for std::system, which hands it to cmd.exe on Windows and to sh elsewhere,
+// and the program's exit code from the status that std::system returns.
+#ifdef _WIN32
+std::string quoted(const std::string& word) { return "\"" + word + "\""; }
+// cmd /c drops the first and the last quotation mark of a line that holds more than two.
+std::string shellLine(const std::string& line) { return "\"" + line + "\""; }
+int exitCode(int status) { return status; }
+#else
+std::string quoted(const std::string& word)
+{
+    std::string out = "'";
+    for (const char c : word)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+std::string shellLine(const std::string& line) { return line; }
+int exitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+#endif
 
 } // namespace
 
@@ -142,10 +166,12 @@ TEST_F(CliTest, UsageAndInputErrors)
 TEST_F(CliTest, TheInstalledProgramExitsWithItsCode)
 {
     write("bad.dlg", "nope");
-    const std::string command = std::string(KIT_CLI_PATH) + " check '" + file("bad.dlg") + "' 2>" + file("err.txt");
+    const std::string program = fs::path(KIT_CLI_PATH).make_preferred().string();
+    const std::string command =
+        shellLine(quoted(program) + " check " + quoted(file("bad.dlg")) + " 2>" + quoted(file("err.txt")));
     const int status = std::system(command.c_str());
     ASSERT_NE(status, -1);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(exitCode(status), 1);
     std::string err;
     ASSERT_TRUE(core::readWholeFile(file("err.txt"), err));
     EXPECT_EQ(err, "convoria-cli: Invalid stream format\n");

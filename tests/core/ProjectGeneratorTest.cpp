@@ -4,6 +4,7 @@
 #include "core/Failure.h"
 #include "core/IniFile.h"
 #include "core/PanelConfig.h"
+#include "PlatformText.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ class Generator : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        program = (tmp.path() / "kit").string() + "/";
+        program = (tmp.path() / "kit").string() + platform::kSeparator;
         fs::create_directories(program + "Projects");
         writeBytes(program + "bin/Dialog.dll", std::string("MZ stand-in runtime\0\x01\xFF", 22));
         writeBytes(program + "bin/PanelEvent.wdl", "// stand-in event script\r\n");
@@ -263,7 +264,8 @@ TEST_F(Generator, MissingRuntimeFileEndsTheRun)
 {
     fs::remove(program + "bin/PanelEvent.wdl");
     EXPECT_FALSE(run().completed);
-    EXPECT_EQ(prompts.messages, std::vector<std::string>{program + "bin/PanelEvent.wdl does not exist!"});
+    EXPECT_EQ(prompts.messages,
+              std::vector<std::string>{program + platform::joined({"bin", "PanelEvent.wdl"}) + " does not exist!"});
     EXPECT_EQ(listing(project("talk")).count("Dialog.dll"), 1u);
     EXPECT_EQ(listing(project("talk")).count("talk.dlg"), 0u);
 }
@@ -369,7 +371,8 @@ TEST_F(Generator, NeverSavedDocumentFailsAtTheConversationCopy)
         run();
         FAIL() << "no failure";
     } catch (const core::Failure& f) {
-        EXPECT_EQ(std::string(f.what()).rfind("Cannot create file \"" + program + "Projects/untitled/\"", 0), 0u)
+        const std::string folder = program + platform::joined({"Projects", "untitled", ""});
+        EXPECT_EQ(std::string(f.what()).rfind("Cannot create file \"" + folder + "\"", 0), 0u)
             << f.what();
     }
     EXPECT_TRUE(prompts.messages.empty());
