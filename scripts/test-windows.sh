@@ -24,6 +24,8 @@ fi
 toolchain=$source_dir/cmake/mingw-w64-x86_64.cmake
 deps=$build/deps
 jobs=$(nproc)
+# Built to be tested, not shipped: -O1 compiles in about half the time of the -O3 of Release.
+optimise=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG")
 
 # GoogleTest from Debian's source package, built with the same toolchain; the nlohmann-json
 # headers copied beside it, so that the cross compiler sees no other header of /usr/include.
@@ -31,11 +33,12 @@ gtest_version=$(dpkg-query -W -f='${Version}' googletest)
 if [ "$(cat "$deps/.googletest" 2>/dev/null)" != "$gtest_version" ]; then
   step "building GoogleTest $gtest_version"
   rm -rf "$build/googletest" "$deps"
-  cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_GMOCK=ON >"$build.googletest.log" 2>&1 \
-    && cmake --build "$build/googletest" -j"$jobs" >>"$build.googletest.log" 2>&1 \
-    && cmake --install "$build/googletest" >>"$build.googletest.log" 2>&1 \
-    || { cat "$build.googletest.log"; exit 1; }
+  mkdir -p "$build"
+  cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${optimise[@]}" \
+    -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_GMOCK=ON >"$build/googletest.log" 2>&1 \
+    && cmake --build "$build/googletest" -j"$jobs" >>"$build/googletest.log" 2>&1 \
+    && cmake --install "$build/googletest" >>"$build/googletest.log" 2>&1 \
+    || { cat "$build/googletest.log"; exit 1; }
   mkdir -p "$deps/include" "$deps/share/cmake"
   cp -r /usr/include/nlohmann "$deps/include/"
   cp -r /usr/share/cmake/nlohmann_json "$deps/share/cmake/"
@@ -44,7 +47,7 @@ fi
 
 step "building convoria-cli.exe and core_tests.exe"
 cmake -S . -B "$build/kit" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$deps" \
-  -DCMAKE_BUILD_TYPE=Release -DKIT_BUILD_GUI=OFF -DKIT_BUILD_BENCH=OFF -DKIT_BUILD_FUZZ=OFF >/dev/null
+  "${optimise[@]}" -DKIT_BUILD_GUI=OFF -DKIT_BUILD_BENCH=OFF -DKIT_BUILD_FUZZ=OFF >/dev/null
 cmake --build "$build/kit" -j"$jobs" --target convoria-cli core_tests
 cli_exe=$build/kit/kit/convoria-cli.exe
 tests_exe=$build/kit/tests/core_tests.exe
