@@ -7,6 +7,7 @@
 #include "core/FileTypeRegistration.h"
 #include "core/PlatformFiles.h"
 #include "core/WindowsRegistry.h"
+#include "RegistrationFixtures.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -23,10 +24,13 @@
 using core::fromWide;
 using core::toWide;
 using core::WindowsClassesRegistry;
+using registration::failureText;
+using registration::kProgram;
+using registration::registerDlg;
+using registration::registeredKeys;
 
 namespace {
 
-const std::string kProgram = "C:\\Tools\\Convoria.exe";
 const std::string kOtherProgram = "D:\\New Place\\Convoria.exe";
 
 // Access lists in the security descriptor language. Each keeps WRITE_DAC for everyone, so
@@ -88,34 +92,6 @@ void collect(HKEY parent, const std::wstring& path, const std::string& prefix, s
     }
 }
 
-std::map<std::string, std::string> registeredKeys(const std::string& program = kProgram)
-{
-    return {
-        {".dlg", "=Convoria File"},
-        {"Convoria File", "=Convoria for 3D Game Studio"},
-        {"Convoria File\\DefaultIcon", "=" + program + ",0"},
-        {"Convoria File\\Shell", ""},
-        {"Convoria File\\Shell\\Open", ""},
-        {"Convoria File\\Shell\\Open\\Command", "=\"" + program + "\" \"%1\""},
-    };
-}
-
-bool registerDlg(core::ClassesRegistry& registry, const std::string& extension = ".dlg",
-                 const std::string& program = kProgram)
-{
-    return core::InstallExt(registry, extension, "Convoria File", "Convoria for 3D Game Studio", program, "%1", 0);
-}
-
-std::string failureText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const core::Failure& e) {
-        return e.what();
-    }
-    return "(no failure)";
-}
-
 // Two keys of this test below HKEY_CURRENT_USER stand for the machine's and the user's
 // classes; they go again, with everything in them, when the test ends.
 class WindowsRegistryTest : public ::testing::Test {
@@ -130,10 +106,23 @@ public:
     }
     void TearDown() override
     {
-        for (auto it = locked_.rbegin(); it != locked_.rend(); ++it)
-            setAccess(HKEY_CURRENT_USER, *it, kFullAccess);
+        unlockAll();
         RegDeleteTreeW(HKEY_CURRENT_USER, base_.c_str());
         RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\ConvoriaKitTests");  // only when empty
+    }
+
+    void unlockAll()
+    {
+        for (auto it = locked_.rbegin(); it != locked_.rend(); ++it)
+            setAccess(HKEY_CURRENT_USER, *it, kFullAccess);
+        locked_.clear();
+    }
+    // The machine's key again as SetUp left it: there and empty.
+    bool emptyMachine()
+    {
+        unlockAll();
+        RegDeleteTreeW(HKEY_CURRENT_USER, (base_ + L"\\Machine").c_str());
+        return createKey(L"Machine");
     }
 
     std::string machine() const { return fromWide(base_ + L"\\Machine"); }
@@ -277,8 +266,7 @@ TEST_F(WindowsRegistryTest, UnregisterWithoutARegistrationChangesNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RegDeleteTreeW(HKEY_CURRENT_USER, (base_ + L"\\Machine").c_str());
-        ASSERT_TRUE(createKey(L"Machine"));
+        ASSERT_TRUE(emptyMachine());
         addNeighbour();
         c.arrange(*this);
         const auto before = keysBelow(L"Machine");
@@ -357,11 +345,7 @@ TEST_F(WindowsRegistryTest, KeyThatCannotBeOpenedEndsTheRegistrationKeepingEarli
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(fromWide(c.refused));
-        for (auto it = locked_.rbegin(); it != locked_.rend(); ++it)
-            setAccess(HKEY_CURRENT_USER, *it, kFullAccess);
-        locked_.clear();
-        RegDeleteTreeW(HKEY_CURRENT_USER, (base_ + L"\\Machine").c_str());
-        ASSERT_TRUE(createKey(L"Machine"));
+        ASSERT_TRUE(emptyMachine());
         ASSERT_TRUE(createKey(std::wstring(L"Machine\\") + c.refused));
         ASSERT_TRUE(lock(std::wstring(L"Machine\\") + c.refused, kReadOnly));
 
@@ -417,11 +401,7 @@ TEST_F(WindowsRegistryTest, KeyThatCannotBeDeletedEndsTheUnregistration)
     };
     for (const Case c : {Case{L".dlg\\OpenWithProgids", true}, Case{L"Convoria File\\DefaultIcon", false}}) {
         SCOPED_TRACE(fromWide(c.unreadable));
-        for (auto it = locked_.rbegin(); it != locked_.rend(); ++it)
-            setAccess(HKEY_CURRENT_USER, *it, kFullAccess);
-        locked_.clear();
-        RegDeleteTreeW(HKEY_CURRENT_USER, (base_ + L"\\Machine").c_str());
-        ASSERT_TRUE(createKey(L"Machine"));
+        ASSERT_TRUE(emptyMachine());
         WindowsClassesRegistry registry(machine(), user());
         ASSERT_TRUE(registerDlg(registry));
         ASSERT_TRUE(createKey(std::wstring(L"Machine\\") + c.unreadable));
