@@ -4,6 +4,7 @@
 
 #include "core/DialogFile.h"
 #include "core/Failure.h"
+#include "core/KitFolder.h"
 #include "core/PlatformFiles.h"
 
 #include <nlohmann/json.hpp>
@@ -44,7 +45,9 @@ const char* const kUsage =
     "                        Generate a game project folder from the conversation, as\n"
     "                        the editor's Generate Project does. Without --name the\n"
     "                        proposed name (the file name without its extension) is\n"
-    "                        used; without --program-folder the folder of this program.\n"
+    "                        used; without --program-folder the folder of this program,\n"
+    "                        or the user's data folder ($XDG_DATA_HOME/convoria) when\n"
+    "                        the kit is installed or its folder cannot be written.\n"
     "                        Prints the generator's messages; exits non-zero when the\n"
     "                        run ended early.\n"
     "  --help                Show this text.\n"
@@ -192,7 +195,8 @@ int check(const std::vector<std::string>& args, std::ostream&, std::ostream&)
     return 0;
 }
 
-// The folder of the running program, where "Projects" and "bin" live.
+// The folder where "Projects" and "bin" live: the folder of the running program, or the user's
+// data folder for an installed kit or one whose folder cannot be written.
 std::string programFolder(const char* argv0)
 {
     std::filesystem::path self = core::nativePath(core::runningProgramPath());
@@ -200,7 +204,7 @@ std::string programFolder(const char* argv0)
         std::error_code ec;
         self = std::filesystem::absolute(core::nativePath(argv0), ec);
     }
-    return self.parent_path().u8string();
+    return core::prepareKitFolder(self.parent_path().u8string(), core::userDataFolderFromEnvironment());
 }
 
 } // namespace

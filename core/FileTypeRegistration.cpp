@@ -6,6 +6,7 @@
 #include "core/WindowsRegistry.h"
 #else
 #include "core/FreedesktopFileTypes.h"
+#include "core/KitFolder.h"
 #endif
 
 namespace core {
@@ -86,7 +87,9 @@ std::unique_ptr<FileTypeRegistrar> systemFileTypeRegistrar()
 #ifdef _WIN32
     return std::make_unique<WindowsFileTypes>();
 #else
-    return std::make_unique<FreedesktopFileTypes>(freedesktopFoldersFromEnvironment());
+    auto types = std::make_unique<FreedesktopFileTypes>(freedesktopFoldersFromEnvironment());
+    types->setInstalledDesktopId(installedDesktopId());
+    return types;
 #endif
 }
 

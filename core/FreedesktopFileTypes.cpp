@@ -1,6 +1,7 @@
 #include "core/FreedesktopFileTypes.h"
 
 #include "core/Failure.h"
+#include "core/KitFolder.h"
 #include "core/SafeFile.h"
 
 #include <algorithm>
@@ -27,6 +28,9 @@ constexpr const char* kMimePrefix = "application/x-";
 constexpr const char* kDefaultSection = "[Default Applications]";
 // Marks the packages written here, so that unregistering never removes another program's.
 constexpr const char* kMarker = "<!-- Written by the file-type registration; removed again when the extension is unregistered. -->";
+// Records, in such a package, the installed desktop entry that was made the default.
+constexpr std::string_view kDefaultRecord = "<!-- Default application: ";
+constexpr std::string_view kCommentEnd = " -->";
 
 std::string joinPath(const std::string& folder, const std::string& name)
 {
@@ -221,6 +225,37 @@ std::string entryLine(const std::string& mimeType, const std::vector<std::string
     return line + "\n";
 }
 
+// A desktop file ID that can stand in an XML comment and a mimeapps.list entry.
+bool isDesktopId(std::string_view text)
+{
+    return text.size() > 8 && text.substr(text.size() - 8) == ".desktop" && text.find("--") == std::string_view::npos
+        && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                   || c == '_' || c == '.';
+           });
+}
+
+// The desktop entry recorded in a package of ours; empty when none.
+std::string recordedDefault(std::string_view package)
+{
+    const std::size_t at = package.find(kDefaultRecord);
+    if (at == std::string_view::npos)
+        return {};
+    const std::size_t start = at + kDefaultRecord.size();
+    const std::size_t end = package.find(kCommentEnd, start);
+    if (end == std::string_view::npos)
+        return {};
+    const std::string id(package.substr(start, end - start));
+    return isDesktopId(id) ? id : std::string();
+}
+
+std::string canonicalFolder(const std::string& folder)
+{
+    std::error_code ec;
+    const fs::path normal = fs::weakly_canonical(fs::u8path(folder), ec);
+    return ec ? std::string() : normal.lexically_normal().u8string();
+}
+
 bool isSlug(std::string_view text)
 {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
@@ -271,7 +306,18 @@ FreedesktopFolders freedesktopFoldersFromEnvironment()
             return value;
         return home.empty() ? std::string() : joinPath(home, belowHome);
     };
-    return {folder("XDG_DATA_HOME", ".local/share"), folder("XDG_CONFIG_HOME", ".config")};
+    std::vector<std::string> dataDirs;
+    std::string_view dirs = std::getenv("XDG_DATA_DIRS") ? std::getenv("XDG_DATA_DIRS") : "";
+    while (!dirs.empty()) {
+        const std::size_t colon = std::min(dirs.find(':'), dirs.size());
+        const std::string dir(dirs.substr(0, colon));
+        dirs.remove_prefix(std::min(colon + 1, dirs.size()));
+        if (!dir.empty() && dir.front() == '/')
+            dataDirs.push_back(dir);
+    }
+    if (dataDirs.empty())
+        dataDirs = {"/usr/local/share", "/usr/share"};
+    return {folder("XDG_DATA_HOME", ".local/share"), folder("XDG_CONFIG_HOME", ".config"), dataDirs};
 }
 
 std::string fileTypeSlug(std::string_view fileTypeName)
@@ -372,9 +418,12 @@ std::string FreedesktopFileTypes::desktopPath(const std::string& slug) const
 std::string FreedesktopFileTypes::mimeappsPath() const { return joinPath(folders_.configHome, "mimeapps.list"); }
 
 std::string FreedesktopFileTypes::packageText(const std::string& mimeType, const std::string& extension,
-                                              const std::string& description)
+                                              const std::string& description, const std::string& defaultDesktopId)
 {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kMarker + "\n"
+    std::string record;
+    if (isDesktopId(defaultDesktopId))
+        record = std::string(kDefaultRecord) + defaultDesktopId + std::string(kCommentEnd) + "\n";
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kMarker + "\n" + record
         + "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
         + "  <mime-type type=\"" + xmlEscaped(mimeType) + "\">\n"
         + "    <comment>" + xmlEscaped(description) + "</comment>\n"
@@ -474,6 +523,22 @@ std::string FreedesktopFileTypes::withoutDefaultApplication(std::string_view mim
     return joined(lines);
 }
 
+std::string FreedesktopFileTypes::installedDesktopEntry(const std::string& programPath) const
+{
+    if (!isDesktopId(installedDesktopId_) || programPath.empty())
+        return {};
+    const std::string share = canonicalFolder(
+        (fs::u8path(programPath).parent_path() / fs::u8path(installedShareRelative())).u8string());
+    if (share.empty() || !fileExists(joinPath(joinPath(share, "applications"), installedDesktopId_)))
+        return {};
+    std::vector<std::string> readByTheDesktop = folders_.dataDirs;
+    readByTheDesktop.insert(readByTheDesktop.begin(), folders_.dataHome);
+    for (const std::string& folder : readByTheDesktop)
+        if (!folder.empty() && canonicalFolder(folder) == share)
+            return installedDesktopId_;
+    return {};
+}
+
 bool FreedesktopFileTypes::installExt(const std::string& extension, const std::string& fileType,
                                       const std::string& description, const std::string& programPath,
                                       const std::string& parameter, int /*iconIndex*/)
@@ -486,23 +551,48 @@ bool FreedesktopFileTypes::installExt(const std::string& extension, const std::s
     const std::string mimeType = kMimePrefix + slug;
     const std::string desktopId = slug + ".desktop";
 
+    const std::string installedId = installedDesktopEntry(programPath);
+    const std::string defaultId = installedId.empty() ? desktopId : installedId;
+    const std::string applications = fs::u8path(desktopPath(slug)).parent_path().u8string();
+
     std::error_code ec;
-    for (const std::string& folder : {fs::u8path(packagePath(slug)).parent_path().u8string(),
-                                      fs::u8path(desktopPath(slug)).parent_path().u8string(), folders_.configHome}) {
+    std::vector<std::string> folders = {fs::u8path(packagePath(slug)).parent_path().u8string(), folders_.configHome};
+    if (installedId.empty())
+        folders.push_back(applications);
+    for (const std::string& folder : folders) {
         fs::create_directories(fs::u8path(folder), ec);
         if (!folderExists(folder))
             return false;
     }
 
-    writeOrFail(packagePath(slug), packageText(mimeType, ext, description));
-    writeOrFail(desktopPath(slug), desktopText(mimeType, programPath, parameter, description));
+    // What an earlier registration of the type made the default gives way to this one's.
+    std::string earlier;
+    if (!readWholeFile(packagePath(slug), earlier))
+        earlier.clear();
+    const bool earlierIsOurs = earlier.find(kMarker) != std::string::npos;
+
+    writeOrFail(packagePath(slug), packageText(mimeType, ext, description, installedId));
+    bool desktopEntriesChanged = installedId.empty();
+    if (installedId.empty()) {
+        writeOrFail(desktopPath(slug), desktopText(mimeType, programPath, parameter, description));
+    } else if (earlierIsOurs && fs::exists(fs::symlink_status(fs::u8path(desktopPath(slug)), ec))) {
+        if (!fs::remove(fs::u8path(desktopPath(slug)), ec) || ec)
+            return false;
+        desktopEntriesChanged = true;
+    }
     const std::string mimeapps = readIfPresent(mimeappsPath());
-    const std::string updated = withDefaultApplication(mimeapps, mimeType, desktopId);
+    std::string updated = mimeapps;
+    if (earlierIsOurs)
+        for (const std::string& stale : {desktopId, recordedDefault(earlier)})
+            if (!stale.empty() && stale != defaultId)
+                updated = withoutDefaultApplication(updated, mimeType, stale);
+    updated = withDefaultApplication(updated, mimeType, defaultId);
     if (updated != mimeapps || !fileExists(mimeappsPath()))
         writeOrFail(mimeappsPath(), updated);
 
     runner_({"update-mime-database", joinPath(folders_.dataHome, "mime")});
-    runner_({"update-desktop-database", joinPath(folders_.dataHome, "applications")});
+    if (desktopEntriesChanged)
+        runner_({"update-desktop-database", applications});
     return true;
 }
 
@@ -515,8 +605,12 @@ bool FreedesktopFileTypes::uninstallExt(const std::string& extension)
     if (!folderExists(packages))
         return false;
 
-    // The packages written by installExt whose glob is this extension's, and their MIME types.
-    std::vector<std::pair<std::string, std::string>> registered;
+    // The packages written by installExt whose glob is this extension's, their MIME types and
+    // the installed desktop entries they made the default.
+    struct Registered {
+        std::string package, mimeType, installedDefault;
+    };
+    std::vector<Registered> registered;
     std::error_code ec;
     std::vector<fs::path> files;
     for (fs::directory_iterator it(fs::u8path(packages), ec), end; !ec && it != end; it.increment(ec))
@@ -532,12 +626,12 @@ bool FreedesktopFileTypes::uninstallExt(const std::string& extension)
         const bool claims = std::any_of(globs.begin(), globs.end(),
                                         [&](const std::string& g) { return equalIgnoringAsciiCase(g, "*" + ext); });
         if (claims && types.size() == 1)
-            registered.emplace_back(file.u8string(), types.front());
+            registered.push_back({file.u8string(), types.front(), recordedDefault(text)});
     }
     if (registered.empty())
         return false;
 
-    for (const auto& [package, mimeType] : registered) {
+    for (const auto& [package, mimeType, installedDefault] : registered) {
         if (!fs::remove(fs::u8path(package), ec) || ec)
             return false;
         const std::string slug = mimeType.rfind(kMimePrefix, 0) == 0 ? mimeType.substr(std::string(kMimePrefix).size())
@@ -549,7 +643,9 @@ bool FreedesktopFileTypes::uninstallExt(const std::string& extension)
             return false;
         if (!folders_.configHome.empty() && fileExists(mimeappsPath())) {
             const std::string mimeapps = readIfPresent(mimeappsPath());
-            const std::string updated = withoutDefaultApplication(mimeapps, mimeType, slug + ".desktop");
+            std::string updated = withoutDefaultApplication(mimeapps, mimeType, slug + ".desktop");
+            if (!installedDefault.empty())
+                updated = withoutDefaultApplication(updated, mimeType, installedDefault);
             if (updated.empty() && !mimeapps.empty()) {
                 if (!fs::remove(fs::u8path(mimeappsPath()), ec) || ec)
                     return false;

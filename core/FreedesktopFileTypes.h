@@ -20,6 +20,9 @@
 // and applications when they are left empty. So registering and unregistering again restores
 // the folders as they were (mimeapps.list byte for byte when it ended with a line break and held
 // no default for the same MIME type), apart from the databases the tools rebuild.
+//
+// An installed program comes with its own desktop entry and the system-wide MIME type; for it
+// the registration writes the package and makes that entry the default (setInstalledDesktopId).
 #include "core/FileTypeRegistration.h"
 
 #include <functional>
@@ -32,6 +35,9 @@ namespace core {
 struct FreedesktopFolders {
     std::string dataHome;    // $XDG_DATA_HOME
     std::string configHome;  // $XDG_CONFIG_HOME
+    // $XDG_DATA_DIRS (/usr/local/share and /usr/share when unset): where the desktop finds the
+    // desktop entries of installed programs.
+    std::vector<std::string> dataDirs;
 };
 
 // From the environment; empty members when neither the variable nor HOME is usable.
@@ -62,6 +68,17 @@ public:
     // False, changing nothing, when no package written by installExt claims the extension.
     bool uninstallExt(const std::string& extension) override;
 
+    // The desktop entry that an installed program comes with ("org.convoria.Convoria.desktop").
+    // A program file whose installation ships that entry in a share folder the desktop reads
+    // (dataHome or one of dataDirs; the share folder lies at installedShareRelative() from the
+    // program's folder) is registered through it: that entry becomes the type's default
+    // application and no desktop entry of the registration's own is written (one that an
+    // earlier registration wrote goes). The package records the entry, so that unregistering
+    // removes the default again, whichever program unregisters. Empty: never.
+    void setInstalledDesktopId(std::string desktopId) { installedDesktopId_ = std::move(desktopId); }
+    // The installed desktop entry through which programPath is registered; empty when none.
+    std::string installedDesktopEntry(const std::string& programPath) const;
+
     // Where the files of a type go.
     std::string packagePath(const std::string& slug) const;
     std::string desktopPath(const std::string& slug) const;
@@ -69,7 +86,7 @@ public:
 
     // The file contents installExt writes.
     static std::string packageText(const std::string& mimeType, const std::string& extension,
-                                   const std::string& description);
+                                   const std::string& description, const std::string& defaultDesktopId = {});
     static std::string desktopText(const std::string& mimeType, const std::string& programPath,
                                    const std::string& parameter, const std::string& description);
     // One command-line argument as the Exec key of a desktop file wants it (before the string
@@ -85,6 +102,7 @@ public:
 private:
     FreedesktopFolders folders_;
     ToolRunner runner_;
+    std::string installedDesktopId_;
 };
 
 } // namespace core

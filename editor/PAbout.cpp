@@ -137,7 +137,7 @@ QString TAboutBox::versionText()
 
 QString TAboutBox::documentationPath()
 {
-    return ui::programPath(QStringLiteral("README.md"));
+    return ui::documentationPath(QStringLiteral("README.md"));
 }
 
 QPixmap TAboutBox::logo(int size)

@@ -363,7 +363,7 @@ void TForm1::TreeView1DblClick()
     const QString path = qt(core::grammar::configPath(node->text()));
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    const QString program = ui::programPath(ui::executableName(QStringLiteral("Vistrel")));
+    const QString program = ui::siblingProgramPath(QStringLiteral("Vistrel"));
     if (!QFileInfo(program).isFile())
         return;
     ui::prompts().startProgram(program, {path});

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
@@ -14,6 +15,9 @@ int main(int argc, char* argv[])
     // The application title (error boxes take it as caption). No display name is set: the
     // desktop would add it to every caption ("Convoria [file] - Convoria").
     QApplication::setApplicationName(QStringLiteral("Convoria"));
+    // Installed, the desktop matches the windows to the program's desktop entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(KIT_DESKTOP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(KIT_DESKTOP_ID)));
 
     // The first argument is a conversation to open; the document keeps its full path.
     const QStringList args = QApplication::arguments();

@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   imagemagick
+  librsvg2-bin
+  desktop-file-utils appstream shared-mime-info
 )
 if [ "${KIT_WITH_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-dev); fi
 if [ "${KIT_WITH_XVFB:-0}" = 1 ]; then packages+=(xvfb xauth); fi

@@ -92,8 +92,9 @@ kit_unix="$docs_unix/Convoria"
 docs='C:\Users\Jörg\Мои документы\'
 pictures='C:\Users\Jörg\Bilder\'
 kit="${docs}Convoria\\"
-mkdir -p "$kit_unix/bin" "$kit_unix/Projects" "$pictures_unix"
-cp "$cli_exe" "$kit_unix/"
+# The whole program folder (convoria-cli.exe beside Fonts\, Configs\, bin\, Projects\ ...).
+mkdir -p "$kit_unix" "$pictures_unix"
+cp -r "$(dirname "$cli_exe")/." "$kit_unix/"
 printf 'stand-in runtime' >"$kit_unix/bin/Dialog.dll"
 printf 'stand-in script' >"$kit_unix/bin/PanelEvent.wdl"
 # A PanelConfig in Windows-1252 that names pictures in C:\Users\Jörg\Bilder\.

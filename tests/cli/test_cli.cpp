@@ -1,6 +1,9 @@
 #include "cli/Cli.h"
 
 #include "core/DialogFile.h"
+#include "core/DialogTree.h"
+#include "core/IniFile.h"
+#include "core/KitFolder.h"
 #include "core/SafeFile.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +69,22 @@ std::string quoted(const std::string& word) { return "\"" + word + "\""; }
 // cmd /c drops the first and the last quotation mark of a line that holds more than two.
 std::string shellLine(const std::string& line) { return "\"" + line + "\""; }
 int exitCode(int status) { return status; }
+
+// An environment variable of this process (and so of the programs it starts) for one test.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : name_(name)
+    {
+        const char* old = std::getenv(name);
+        saved_ = old ? old : "";
+        _putenv_s(name, value.c_str());
+    }
+    ~ScopedVariable() { _putenv_s(name_, saved_.c_str()); }  // an empty value removes the variable
+
+private:
+    const char* name_;
+    std::string saved_;
+};
 #else
 std::string quoted(const std::string& word)
 {
@@ -175,4 +194,59 @@ TEST_F(CliTest, TheInstalledProgramExitsWithItsCode)
     std::string err;
     ASSERT_TRUE(core::readWholeFile(file("err.txt"), err));
     EXPECT_EQ(err, "convoria-cli: Invalid stream format\n");
+}
+
+// Installed, the program finds its data in <prefix>/share/convoria and keeps what it makes in the
+// user's data folder, which its first run fills from there.
+TEST_F(CliTest, InstalledProgramGeneratesIntoTheUserDataFolder)
+{
+    const fs::path bin = dir / "usr" / "bin";
+    const fs::path data = bin / core::installedDataRelative();
+    const fs::path program = bin / fs::path(KIT_CLI_PATH).filename();
+    fs::create_directories(bin);
+    fs::copy_file(KIT_CLI_PATH, program);
+    fs::create_directories(data / "Fonts");
+    fs::create_directories(data / "Projects");
+    fs::create_directories(data / "bin");
+    std::ofstream(data / "bin" / "Dialog.dll") << "runtime";
+    std::ofstream(data / "bin" / "PanelEvent.wdl") << "events";
+
+    core::IniDocument ini;
+    for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"}) {
+        write(std::string(key) + ".bmp", key);
+        ini.writeString("Appearance", key, file(std::string(key) + ".bmp"));
+    }
+    ini.saveTo(file("panel.ini"));
+    core::DialogTree tree;
+    tree.addChild(tree.addTopLevel("Root"), "Config = " + file("panel.ini"));
+    core::save(tree, file("talk.dlg"));
+
+#ifdef _WIN32
+    // The user's data folder is %APPDATA%\Convoria (names compare without regard to case); the
+    // program inherits the variable.
+    const ScopedVariable appData("APPDATA", file("share"));
+    const std::string environment;
+#else
+    const std::string environment = "env HOME=" + quoted(file("home")) + " XDG_DATA_HOME=" + quoted(file("share")) + " ";
+#endif
+    const std::string command = shellLine(environment + quoted(program.string()) + " generate " + quoted(file("talk.dlg"))
+                                          + " --name p >" + quoted(file("out.txt")) + " 2>&1");
+    const int status = std::system(command.c_str());
+    ASSERT_NE(status, -1);
+    std::string out;
+    core::readWholeFile(file("out.txt"), out);
+    ASSERT_EQ(exitCode(status), 0) << out;
+    EXPECT_EQ(out, "Project folder created successfully!\n");
+
+    const fs::path project = dir / "share" / "convoria" / "Projects" / "p";
+    std::string runtime;
+    EXPECT_TRUE(core::readWholeFile((project / "Dialog.dll").string(), runtime));
+    EXPECT_EQ(runtime, "runtime");
+    EXPECT_TRUE(fs::is_regular_file(project / "WDLAction.wdl"));
+    EXPECT_TRUE(fs::is_regular_file(dir / "share" / "convoria" / "bin" / "PanelEvent.wdl"));
+    EXPECT_TRUE(fs::is_directory(dir / "share" / "convoria" / "Fonts"));
+    EXPECT_TRUE(fs::is_empty(data / "Projects")) << "the installed data stays as it was";
+#ifndef _WIN32
+    EXPECT_FALSE(fs::exists(dir / "home")) << "XDG_DATA_HOME decides, not HOME";
+#endif
 }

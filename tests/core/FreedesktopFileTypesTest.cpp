@@ -1,11 +1,13 @@
 #include "core/FreedesktopFileTypes.h"
 
 #include "core/Failure.h"
+#include "core/KitFolder.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 using core::FreedesktopFileTypes;
 using scratch::ScratchFolder;
@@ -38,7 +40,7 @@ protected:
     void SetUp() override { SKIP_ON_WINDOWS(); }
     FreedesktopTest()
         : data(folder.file("data")), config(folder.file("config")),
-          types({data, config}, [this](const std::vector<std::string>& argv) {
+          types({data, config, {}}, [this](const std::vector<std::string>& argv) {
               runs.push_back(argv);
               return true;
           })
@@ -219,6 +221,77 @@ TEST_F(FreedesktopTest, UnreadableDefaultListRaisesAFailure)
     }
 }
 
+// An installed Convoria: <prefix>/bin/Convoria beside <prefix>/share/applications/<id>.desktop.
+class InstalledProgramTest : public FreedesktopTest {
+protected:
+    InstalledProgramTest()
+    {
+        folder.put("usr/bin/Convoria", "program");
+        const std::filesystem::path share = std::filesystem::path(folder.file("usr/bin")) / core::installedShareRelative();
+        std::filesystem::create_directories(share / "applications");
+        std::ofstream(share / "applications" / kId) << "[Desktop Entry]\nName=Convoria\n";
+        shareFolder = std::filesystem::weakly_canonical(share).string();
+    }
+    // A registrar whose desktop reads the installation's share folder (or not).
+    FreedesktopFileTypes installedTypes(bool shareIsRead)
+    {
+        FreedesktopFileTypes t({data, config, {"/nowhere", shareIsRead ? shareFolder + "/" : "/usr/share"}},
+                               [](const std::vector<std::string>&) { return true; });
+        t.setInstalledDesktopId(kId);
+        return t;
+    }
+    std::string program() const { return folder.file("usr/bin/Convoria"); }
+    std::string mimeapps() const { return readBytes(folder.file("config/mimeapps.list")); }
+
+    static constexpr const char* kId = "org.convoria.Convoria.desktop";
+    std::string shareFolder;
+};
+
+TEST_F(InstalledProgramTest, RegistersThroughTheInstalledDesktopEntry)
+{
+    folder.put("config/mimeapps.list", "[Default Applications]\ntext/plain=editor.desktop;\n");
+    const auto before = folder.snapshot();
+    FreedesktopFileTypes installed = installedTypes(true);
+    EXPECT_EQ(installed.installedDesktopEntry(program()), kId);
+    ASSERT_TRUE(installed.installExt(".dlg", "Convoria File", "Convoria for 3D Game Studio", program(), "%1", 0));
+    EXPECT_EQ(readBytes(folder.file("data/mime/packages/convoria-file.xml")),
+              std::string(kPackage).insert(std::string(kPackage).find("<mime-info"),
+                                           "<!-- Default application: org.convoria.Convoria.desktop -->\n"));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("data/applications"))) << "no entry of its own";
+    EXPECT_EQ(mimeapps(), "[Default Applications]\ntext/plain=editor.desktop;\n"
+                          "application/x-convoria-file=org.convoria.Convoria.desktop;\n");
+
+    // A registrar that knows nothing of the installation removes that default all the same.
+    ASSERT_TRUE(types.uninstallExt(".dlg"));
+    EXPECT_EQ(folder.snapshot(), before);
+}
+
+TEST_F(InstalledProgramTest, AnEntryTheDesktopDoesNotReadIsNotUsed)
+{
+    FreedesktopFileTypes notRead = installedTypes(false);
+    EXPECT_EQ(notRead.installedDesktopEntry(program()), "");
+    FreedesktopFileTypes installed = installedTypes(true);
+    EXPECT_EQ(installed.installedDesktopEntry(folder.file("elsewhere/Convoria")), "");
+    ASSERT_TRUE(notRead.installExt(".dlg", "Convoria File", "Convoria for 3D Game Studio", program(), "%1", 0));
+    EXPECT_EQ(desktopExec(), "\"" + program() + "\" %f");
+    EXPECT_EQ(mimeapps(), "[Default Applications]\napplication/x-convoria-file=convoria-file.desktop;\n");
+}
+
+TEST_F(InstalledProgramTest, RegisteringAgainReplacesTheEarlierRegistration)
+{
+    FreedesktopFileTypes installed = installedTypes(true);
+    // First from a kit's own folder, then from the installation: one default, one entry.
+    ASSERT_TRUE(install());
+    ASSERT_TRUE(installed.installExt(".dlg", "Convoria File", "Convoria for 3D Game Studio", program(), "%1", 0));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("data/applications/convoria-file.desktop")));
+    EXPECT_EQ(mimeapps(), "[Default Applications]\napplication/x-convoria-file=org.convoria.Convoria.desktop;\n");
+    // And back: the kit's own folder again.
+    ASSERT_TRUE(install());
+    EXPECT_EQ(desktopExec(), "\"/opt/kit/Convoria\" %f");
+    EXPECT_EQ(mimeapps(), "[Default Applications]\napplication/x-convoria-file=convoria-file.desktop;\n");
+    EXPECT_EQ(readBytes(folder.file("data/mime/packages/convoria-file.xml")), kPackage);
+}
+
 TEST(FreedesktopNames, FileTypeSlug)
 {
     SKIP_ON_WINDOWS();
@@ -257,6 +330,18 @@ TEST(FreedesktopNames, FoldersFromTheEnvironment)
         EXPECT_EQ(folders.dataHome, c.expectedData);
         EXPECT_EQ(folders.configHome, c.expectedConfig);
     }
+    const char* oldDirs = std::getenv("XDG_DATA_DIRS");
+    const std::string savedDirs = oldDirs ? oldDirs : "";
+    const std::pair<const char*, std::vector<std::string>> dirCases[] = {
+        {nullptr, {"/usr/local/share", "/usr/share"}},
+        {"/opt/share:relative::/usr/share/", {"/opt/share", "/usr/share/"}},
+        {"relative", {"/usr/local/share", "/usr/share"}},
+    };
+    for (const auto& [dirs, expected] : dirCases) {
+        dirs ? setenv("XDG_DATA_DIRS", dirs, 1) : unsetenv("XDG_DATA_DIRS");
+        EXPECT_EQ(core::freedesktopFoldersFromEnvironment().dataDirs, expected) << (dirs ? dirs : "(unset)");
+    }
+    oldDirs ? setenv("XDG_DATA_DIRS", savedDirs.c_str(), 1) : unsetenv("XDG_DATA_DIRS");
     setenv("HOME", savedHome.c_str(), 1);
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
@@ -269,7 +354,7 @@ TEST(FreedesktopTools, MimeDatabaseLearnsAndForgetsTheType)
     if (core::findOnPath("update-mime-database").empty())
         GTEST_SKIP() << "update-mime-database is not installed";
     ScratchFolder folder;
-    FreedesktopFileTypes types({folder.file("data"), folder.file("config")});
+    FreedesktopFileTypes types({folder.file("data"), folder.file("config"), {}});
     ASSERT_TRUE(types.installExt(".dlg", "Convoria File", "Convoria for 3D Game Studio", "/opt/Convoria", "%1", 0));
     EXPECT_NE(readBytes(folder.file("data/mime/globs2")).find("application/x-convoria-file:*.dlg"), std::string::npos);
     ASSERT_TRUE(types.uninstallExt(".dlg"));
