@@ -91,7 +91,6 @@ pictures_unix="$users/Jörg/Bilder"
 kit_unix="$docs_unix/Convoria"
 docs='C:\Users\Jörg\Мои документы\'
 pictures='C:\Users\Jörg\Bilder\'
-kit="${docs}Convoria\\"
 # The whole program folder (convoria-cli.exe beside Fonts\, Configs\, bin\, Projects\ ...).
 mkdir -p "$kit_unix" "$pictures_unix"
 cp -r "$(dirname "$cli_exe")/." "$kit_unix/"
