@@ -2,9 +2,12 @@
 // Builds a conversation of about the requested number of nodes, shaped like real work:
 // spoken dialogs with texts and now and then an action, decisions whose choices hold
 // further dialogs.
+#include "core/DialogFile.h"
 #include "core/DialogTree.h"
 #include "core/NodeGrammar.h"
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 namespace bench {
@@ -53,6 +56,23 @@ inline void generateConversation(core::DialogTree& t, int nodes)
         }
     }
     t.refreshlist();
+}
+
+// The generated conversation of about this many nodes as a file in the temporary folder,
+// written once per process.
+inline std::string generatedConversationFile(int nodes)
+{
+    static std::map<int, std::string> files;
+    auto it = files.find(nodes);
+    if (it != files.end())
+        return it->second;
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("kit-bench-" + std::to_string(nodes) + ".dlg")).string();
+    core::DialogTree t;
+    generateConversation(t, nodes);
+    core::save(t, path);
+    files[nodes] = path;
+    return path;
 }
 
 } // namespace bench

@@ -21,19 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string fileFor(int nodes)
-{
-    static std::map<int, std::string> files;
-    auto it = files.find(nodes);
-    if (it != files.end())
-        return it->second;
-    const std::string path = (fs::temp_directory_path() / ("kit-bench-" + std::to_string(nodes) + ".dlg")).string();
-    core::DialogTree t;
-    bench::generateConversation(t, nodes);
-    core::save(t, path);
-    files[nodes] = path;
-    return path;
-}
+std::string fileFor(int nodes) { return bench::generatedConversationFile(nodes); }
 
 void setCounters(benchmark::State& state, const std::string& path)
 {

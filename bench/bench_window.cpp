@@ -1,16 +1,20 @@
 // The main window with a 100,000-node conversation (offscreen): loading it, and the time of
-// single editing commands on it, each including the view's relayout that follows.
+// single editing commands on it, each including the view's relayout and repaint that follow
+// (goto and delete nodes resolve their targets as they are painted).
 #include "core/DialogFile.h"
 #include "core/EditorCommands.h"
 #include "editor/DialogTreeModel.h"
 #include "editor/DialogTreeView.h"
 #include "editor/PMain.h"
 #include "editor/PPlace.h"
+#include "editor/ProblemsDock.h"
+#include "editor/ProgramSettings.h"
 #include "editor/SpinEdit.h"
 #include "ui/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QSettings>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -25,7 +29,8 @@
 namespace {
 
 // Root, then blocks of a spoken dialog and a decision of two choices, each holding a spoken
-// dialog: 4 + 13 nodes per block.
+// dialog: 4 + 13 nodes per block, and two references: the spoken dialog goes on with the
+// next block's, the first inner dialog deletes choice 2 of its decision.
 std::string makeConversation(const QString& folder, int nodes)
 {
     // Built in tree order, so every creation stands at the end and costs O(1).
@@ -36,15 +41,20 @@ std::string makeConversation(const QString& folder, int nodes)
         tree.addChild(d, "Type = Text");
         tree.addChild(d, "Speaker = Player");
         tree.addChild(d, "Text = " + text);
+        return d;
     };
     int i = 0;
     while (tree.count() < nodes) {
-        spoken(nullptr, "Line " + std::to_string(i++));
+        const int first = 4 * i + 1;  // the number of this block's spoken dialog
+        core::DialogNode* line = spoken(nullptr, "Line " + std::to_string(i++));
+        tree.addChild(line, "Goto = " + std::to_string(first + 4));
         core::DialogNode* d = tree.addTopLevel("Dialog");
         for (const char* c : {"1", "2"}) {
             core::DialogNode* choice = tree.addChild(d, std::string("Choice = ") + c);
             tree.addChild(choice, "Text = answer");
-            spoken(choice, "Inner");
+            core::DialogNode* inner = spoken(choice, "Inner");
+            if (*c == '1')
+                tree.addChild(inner, "Delete = 2 from " + std::to_string(first + 1));
         }
     }
     spoken(nullptr, "needle at the end");
@@ -226,6 +236,69 @@ void BM_ClickRule(benchmark::State& state)
     }
 }
 
+// A screenful of rows painted at places spread over the tree: every goto and delete row
+// resolves its target as it is drawn.
+void BM_PaintRows(benchmark::State& state)
+{
+    Setup& s = setup();
+    QTreeView* view = s.form->treeView();
+    int i = 0;
+    for (auto _ : state) {
+        const int row = static_cast<int>((static_cast<long long>(i++) * 7919) % s.form->tree().count());
+        view->scrollTo(s.form->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+        view->viewport()->repaint();
+    }
+}
+
+// Check conversation on the whole tree, then commands while the problems panel is open
+// (each one checks the tree again).
+void BM_CheckConversation(benchmark::State& state)
+{
+    Setup& s = setup();
+    s.form->CheckConversation1Click();
+    settle();
+    for (auto _ : state)
+        s.form->problemsDock()->refresh();
+    state.counters["problems"] = static_cast<double>(s.form->problemsDock()->problems().size());
+}
+
+void BM_DeleteDialogNearTopWithProblemsOpen(benchmark::State& state)
+{
+    Setup& s = setup();
+    s.form->CheckConversation1Click();
+    settle();
+    for (auto _ : state) {
+        s.prompts.confirmAnswers = {true};
+        s.form->selectNode(s.form->tree().nodeAt(2));
+        s.form->SpeedButton14Click();
+        settle();
+    }
+    s.form->problemsDock()->close();
+    settle();
+}
+
+// The three commands that renumber, with goto and delete numbers kept on their dialogs.
+void BM_PlaceBeforeDialog1KeepingReferences(benchmark::State& state)
+{
+    convoria::settings::setKeepReferences(true);
+    BM_PlaceBeforeDialog1(state);
+    convoria::settings::setKeepReferences(false);
+}
+
+void BM_DeleteDialogNearTopKeepingReferences(benchmark::State& state)
+{
+    convoria::settings::setKeepReferences(true);
+    BM_DeleteDialogNearTop(state);
+    convoria::settings::setKeepReferences(false);
+}
+
+void BM_DragDialogToTopKeepingReferences(benchmark::State& state)
+{
+    convoria::settings::setKeepReferences(true);
+    BM_DragDialogToTop(state);
+    convoria::settings::setKeepReferences(false);
+}
+
 BENCHMARK(BM_CoreLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_AddDialogAtEnd)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -237,6 +310,12 @@ BENCHMARK(BM_AddDecisionAtEnd)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_UpdateSelectedNearTop)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_SearchWholeTree)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ClickRule)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PaintRows)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CheckConversation)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DeleteDialogNearTopWithProblemsOpen)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PlaceBeforeDialog1KeepingReferences)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DeleteDialogNearTopKeepingReferences)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DragDialogToTopKeepingReferences)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
@@ -244,6 +323,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings of its own: the benchmark switches settings on and off.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

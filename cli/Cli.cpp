@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/GenerateCommand.h"
+#include "cli/LintCommand.h"
 
 #include "core/DialogFile.h"
 #include "core/Failure.h"
@@ -50,10 +51,19 @@ const char* const kUsage =
     "                        the kit is installed or its folder cannot be written.\n"
     "                        Prints the generator's messages; exits non-zero when the\n"
     "                        run ended early.\n"
+    "  lint FILE [--program-folder DIR] [--json]\n"
+    "                        Check the whole conversation as the editor's Check\n"
+    "                        conversation does: goto and delete targets, dialogs and\n"
+    "                        choices without text, the configuration node, and the\n"
+    "                        files Generate Project needs (the runtime in DIR/bin;\n"
+    "                        without --program-folder the folder generate uses).\n"
+    "                        Prints FILE:TREE_INDEX: message per problem, or with\n"
+    "                        --json an array of {index, dialog, kind, message}.\n"
+    "                        Exits 0 without problems, 3 with problems.\n"
     "  --help                Show this text.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file could not be read, written or generated,\n"
-    "2 on a usage error. Errors go to standard error.\n";
+    "2 on a usage error, 3 when lint found problems. Errors go to standard error.\n";
 
 int usageError(std::ostream& err, const std::string& message)
 {
@@ -240,6 +250,8 @@ int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
         }
         if (command == "generate")
             return runGenerate(args, out, err, programFolder(argv[0]));
+        if (command == "lint")
+            return runLint(args, out, err, programFolder(argv[0]));
     } catch (const core::Failure& f) {
         err << "convoria-cli: " << f.what() << "\n";
         return 1;

@@ -1,5 +1,7 @@
 #include "cli/GenerateCommand.h"
 
+#include "cli/CommandLine.h"
+
 #include "core/DialogFile.h"
 #include "core/DialogTree.h"
 #include "core/Failure.h"
@@ -26,26 +28,6 @@ private:
     std::optional<std::string> name_;
     std::ostream& out_;
 };
-
-// Value of an option given as "--opt VALUE" or "--opt=VALUE"; advances i.
-bool optionValue(const std::vector<std::string>& args, std::size_t& i, const std::string& option,
-                 std::optional<std::string>& value, bool& bad)
-{
-    const std::string& word = args[i];
-    if (word == option) {
-        if (i + 1 >= args.size()) {
-            bad = true;
-            return true;
-        }
-        value = args[++i];
-        return true;
-    }
-    if (word.compare(0, option.size() + 1, option + "=") == 0) {
-        value = word.substr(option.size() + 1);
-        return true;
-    }
-    return false;
-}
 
 } // namespace
 

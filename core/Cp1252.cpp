@@ -126,6 +126,40 @@ std::string utf8ToCp1252(std::string_view text, std::size_t maxChars)
     return out;
 }
 
+StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars)
+{
+    constexpr std::size_t kExamples = 5;
+    StoredTextFit fit;
+    if (isAscii(text)) {
+        fit.length = text.size();
+        fit.shortened = text.size() > maxChars;
+        return fit;
+    }
+    std::size_t examples = 0;
+    for (std::size_t i = 0; i < text.size(); ++fit.length) {
+        const std::size_t start = i;
+        const char32_t cp = nextCodePoint(text, i);
+        if (fit.length >= maxChars || cp == '?' || toCp1252(cp) != '?')
+            continue;
+        fit.replaced = true;
+        if (examples == kExamples)
+            continue;
+        std::string ch;
+        if (cp == 0xFFFD)
+            appendUtf8(ch, cp);  // a malformed byte shows as the replacement character
+        else
+            ch.assign(text.substr(start, i - start));
+        if (fit.unstorable.find(ch) != std::string::npos)
+            continue;
+        if (examples > 0)
+            fit.unstorable += ' ';
+        fit.unstorable += ch;
+        ++examples;
+    }
+    fit.shortened = fit.length > maxChars;
+    return fit;
+}
+
 std::size_t utf8Length(std::string_view text)
 {
     std::size_t n = 0;

@@ -13,6 +13,15 @@ std::string cp1252ToUtf8(std::string_view bytes);
 // malformed UTF-8 byte, becomes '?'. At most maxChars characters are converted.
 std::string utf8ToCp1252(std::string_view text, std::size_t maxChars = std::string::npos);
 
+// How a text fares when it is stored as at most maxChars Windows-1252 characters.
+struct StoredTextFit {
+    bool shortened = false;   // it has more than maxChars characters
+    bool replaced = false;    // a kept character becomes '?'
+    std::size_t length = 0;   // characters in the whole text
+    std::string unstorable;   // the first few kept characters that become '?', as UTF-8
+};
+StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars);
+
 // Number of characters (code points; a malformed byte counts as one).
 std::size_t utf8Length(std::string_view text);
 

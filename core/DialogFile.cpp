@@ -26,7 +26,7 @@ constexpr std::uint8_t kFalse = 0x08;
 constexpr std::uint8_t kTrue = 0x09;
 constexpr std::uint8_t kBinary = 0x0A;
 constexpr std::int32_t kRecordFixed = 25;  // record bytes after the size field, without text
-constexpr std::size_t kMaxText = 255;
+constexpr std::size_t kMaxText = kMaxStoredText;
 
 const char* const kStreamRead = "Stream read error";
 const char* const kStreamWrite = "Stream write error";

@@ -9,6 +9,9 @@
 
 namespace core {
 
+// A node's text keeps at most this many characters in the file.
+constexpr std::size_t kMaxStoredText = 255;
+
 // The tree display's size, written into the file; the standard window gives 473 x 553.
 struct TreeDisplaySize {
     std::int32_t width = 473;

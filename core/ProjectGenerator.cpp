@@ -107,28 +107,14 @@ public:
         if (usable_)
             makeFolder(folder_);  // a failure shows at the first write
 
-        for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"})
-            if (!copyRequired(config.readString("Appearance", key)))
-                return result;
-
-        for (const char* key : {"Textboxfont", "Charactertextboxfont"}) {
-            const std::string path = config.readString("Font", key);
-            if (fileExists(path))
-                copyInto(path);
-        }
-
-        if (config.readBool("CharacterTextBox", "AvatarEnabled", false)) {
-            for (const char* key : {"EntityImage", "PlayerImage"})
-                if (!copyRequired(config.readString("CharacterTextBox", key)))
+        for (const ProjectSource& source : projectSources(config, configPath, programFolder_)) {
+            if (source.required) {
+                if (!copyRequired(source.path))
                     return result;
+            } else if (fileExists(source.path)) {
+                copyInto(source.path);
+            }
         }
-
-        for (const char* file : {"Dialog.dll", "PanelEvent.wdl"})
-            if (!copyRequired(programFolder_ + "bin" + kSeparator + file))
-                return result;
-
-        if (!copyRequired(configPath))
-            return result;
 
         const std::string conversationPath = folder_ + documentName;
         if (!usable_)
@@ -192,6 +178,31 @@ private:
 };
 
 } // namespace
+
+std::vector<ProjectSource> projectSources(const IniDocument& config, const std::string& configPath,
+                                          const std::string& programFolder)
+{
+    using Origin = ProjectSource::Origin;
+    std::vector<ProjectSource> sources;
+    auto entry = [&](const char* section, const char* key, bool required) {
+        sources.push_back({Origin::PanelConfigEntry, std::string("[") + section + "] " + key,
+                           config.readString(section, key), required});
+    };
+    for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"})
+        entry("Appearance", key, true);
+    // A font entry may hold a TrueType descriptor instead of a path: no file, and skipped.
+    for (const char* key : {"Textboxfont", "Charactertextboxfont"})
+        entry("Font", key, false);
+    if (config.readBool("CharacterTextBox", "AvatarEnabled", false)) {
+        for (const char* key : {"EntityImage", "PlayerImage"})
+            entry("CharacterTextBox", key, true);
+    }
+    const std::string bin = withSeparator(programFolder) + "bin" + kSeparator;
+    for (const char* file : {"Dialog.dll", "PanelEvent.wdl"})
+        sources.push_back({Origin::Runtime, std::string("bin") + kSeparator + file, bin + file, true});
+    sources.push_back({Origin::PanelConfig, "PanelConfig", configPath, true});
+    return sources;
+}
 
 std::string fileNamePart(const std::string& path)
 {

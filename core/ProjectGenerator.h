@@ -9,8 +9,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace core {
+
+class IniDocument;
 
 // The one question and the messages of a run; the window, the command line or a test
 // provides them.
@@ -39,6 +42,25 @@ struct GeneratorResult {
 GeneratorResult generateProject(const DialogTree& tree, const std::string& documentPath,
                                 const std::string& programFolder, GeneratorPrompts& prompts,
                                 const ConversationWriter& writeConversation = {});
+
+// A file that the generator copies into every project.
+struct ProjectSource {
+    enum class Origin {
+        PanelConfigEntry,  // a picture or font the PanelConfig names
+        Runtime,           // a game-side runtime file in "bin" of the program folder
+        PanelConfig,       // the PanelConfig file itself
+    };
+    Origin origin = Origin::PanelConfigEntry;
+    std::string entry;  // where the path comes from: "[Appearance] bgimage", "bin/Dialog.dll", ...
+    std::string path;
+    bool required = true;  // a missing required file ends the run; others are skipped
+};
+
+// Every file a run copies, in the order it copies them: the pictures and fonts that the
+// PanelConfig config (read from configPath) names, the runtime files of programFolder's
+// "bin", then the PanelConfig itself.
+std::vector<ProjectSource> projectSources(const IniDocument& config, const std::string& configPath,
+                                          const std::string& programFolder);
 
 // The 17 lines of "WDLAction.wdl" as UTF-8, every line ended by CR LF.
 std::string wdlActionScript(const std::string& conversationFileName, const std::string& startOn);

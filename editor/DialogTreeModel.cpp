@@ -1,5 +1,7 @@
 #include "editor/DialogTreeModel.h"
 
+#include "core/NodeGrammar.h"
+
 #include <QMimeData>
 
 #include <algorithm>
@@ -65,12 +67,60 @@ QVariant DialogTreeModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-    case Qt::AccessibleTextRole:
         return QString::fromStdString(n->text());
+    case Qt::AccessibleTextRole: {
+        // Screen readers hear the target with the node, as the display shows it.
+        const Target target = targetOf(n);
+        const QString text = QString::fromStdString(n->text());
+        return target.text.isEmpty() ? text : text + QLatin1Char(' ') + target.text;
+    }
+    case TargetRole:
+    case Qt::AccessibleDescriptionRole:
+    case Qt::ToolTipRole: {
+        const Target target = targetOf(n);
+        return target.text.isEmpty() ? QVariant() : QVariant(target.text);
+    }
+    case TargetProblemRole:
+        return targetOf(n).problem;
     case Qt::FontRole:
         return n->bold() ? QVariant(boldFont_) : QVariant();
     default:
         return {};
+    }
+}
+
+DialogTreeModel::Target DialogTreeModel::targetOf(const DialogNode* node) const
+{
+    Target target;
+    const std::optional<core::Reference> ref = node ? core::parseReference(node->text()) : std::nullopt;
+    if (!ref)
+        return target;
+    if (deletedTargets_.count(node)) {
+        target.text = QString::fromStdString(core::describeDeletedTarget());
+        target.problem = true;
+        return target;
+    }
+    if (!indexValid_) {
+        index_.rebuild(tree_);
+        indexValid_ = true;
+    } else if (ref->readable) {
+        // A dialog renamed in place away from its number leaves the index behind.
+        const DialogNode* found = index_.find(ref->dialog);
+        if (found && core::dialogNumber(found->text()) != ref->dialog)
+            index_.rebuild(tree_);
+    }
+    const core::ResolvedReference resolved = core::resolveReference(*ref, index_);
+    target.text = QString::fromStdString(core::describeTarget(resolved));
+    target.problem = !resolved.ok();
+    return target;
+}
+
+void DialogTreeModel::markDeletedTargets(const std::vector<DialogNode*>& nodes)
+{
+    for (const DialogNode* n : nodes) {
+        deletedTargets_.insert(n);
+        const QModelIndex i = indexOf(n);
+        emit dataChanged(i, i);
     }
 }
 
@@ -136,13 +186,23 @@ void DialogTreeModel::beginInsert(DialogNode* parent, int)
     beginInsertRows({}, row, row);
 }
 
-void DialogTreeModel::endInsert(DialogNode*)
+void DialogTreeModel::endInsert(DialogNode* node)
 {
+    if (core::grammar::isDialog(node->text()))
+        invalidateTargets();
     endInsertRows();
 }
 
 void DialogTreeModel::beginRemove(DialogNode* node)
 {
+    // A removed dialog takes its number along; removed references are forgotten.
+    const DialogNode* end = node->lastDescendant()->nextInTreeOrder();
+    for (const DialogNode* n = node; n != end; n = n->nextInTreeOrder()) {
+        if (core::grammar::isDialog(n->text()))
+            invalidateTargets();
+        if (!deletedTargets_.empty())
+            deletedTargets_.erase(n);
+    }
     const int first = tree_.treeIndexOf(node);
     beginRemoveRows({}, first, tree_.treeIndexOf(node->lastDescendant()));
 }
@@ -154,6 +214,7 @@ void DialogTreeModel::endRemove()
 
 void DialogTreeModel::beginMove(DialogNode* node, DialogNode* newParent, int destRow)
 {
+    invalidateTargets();
     const int first = tree_.treeIndexOf(node);
     const int last = tree_.treeIndexOf(node->lastDescendant());
     const DialogNode* target = newParent ? newParent->childAt(destRow) : tree_.topLevelAt(destRow);
@@ -180,10 +241,28 @@ void DialogTreeModel::endMove()
     moveAnnounced_ = false;
 }
 
+void DialogTreeModel::releaseChanges()
+{
+    holding_ = false;
+    std::vector<DialogNode*> held;
+    held.swap(held_);
+    nodesChanged(held);
+}
+
 void DialogTreeModel::nodesChanged(const std::vector<DialogNode*>& nodes)
 {
     if (nodes.empty())
         return;
+    if (holding_) {
+        held_.insert(held_.end(), nodes.begin(), nodes.end());
+        return;
+    }
+    for (const DialogNode* n : nodes) {
+        if (core::grammar::isDialog(n->text()))
+            invalidateTargets();
+        if (!deletedTargets_.empty())
+            deletedTargets_.erase(n);  // the author changed the reference
+    }
     if (nodes.size() == 1) {
         const QModelIndex i = indexOf(nodes.front());
         emit dataChanged(i, i);
@@ -213,6 +292,8 @@ void DialogTreeModel::nodesChanged(const std::vector<DialogNode*>& nodes)
 void DialogTreeModel::beginReset()
 {
     beginResetModel();
+    invalidateTargets();
+    deletedTargets_.clear();
 }
 
 void DialogTreeModel::endReset()

@@ -4,11 +4,17 @@
 // collapsed, so the flat list shows exactly what an expanded tree shows, while an insert,
 // removal or move is one contiguous range of rows and the view keeps no per-parent state.
 // The tree's change notifications become Qt's insert/remove/move/data-changed signals.
+//
+// Goto and delete nodes also carry what they point at (TargetRole): the target dialog with
+// its first words, or the problem when there is none. Targets are found through an index of
+// dialog numbers that is rebuilt lazily, at most once after the dialogs change.
 #include "core/DialogTree.h"
+#include "core/References.h"
 
 #include <QAbstractItemModel>
 #include <QFont>
 
+#include <unordered_set>
 #include <vector>
 
 namespace convoria {
@@ -19,6 +25,14 @@ public:
     // The MIME type of a node dragged inside the tree view.
     static const char* const kNodeMimeType;
 
+    enum Role {
+        // QString: what a goto or delete node points at, e.g. → Dialog3: "Halt! Who goes…";
+        // no value for other nodes.
+        TargetRole = Qt::UserRole + 1,
+        // bool: the target does not exist (or is no decision, or lacks the choice).
+        TargetProblemRole,
+    };
+
     explicit DialogTreeModel(core::DialogTree& tree, QObject* parent = nullptr);
     ~DialogTreeModel() override;
 
@@ -27,6 +41,24 @@ public:
     QModelIndex indexOf(const core::DialogNode* node) const;
     // Depth of the node shown at index: 0 for a top-level node, -1 for an invalid index.
     int levelOf(const QModelIndex& index) const;
+
+    // What a goto or delete node points at; an empty text for other nodes.
+    struct Target {
+        QString text;
+        bool problem = false;
+    };
+    Target targetOf(const core::DialogNode* node) const;
+
+    // References left on a deleted dialog while references were kept. They show as problems
+    // until their text changes or they go; a new or loaded document forgets them.
+    void markDeletedTargets(const std::vector<core::DialogNode*>& nodes);
+    const std::unordered_set<const core::DialogNode*>& deletedTargets() const { return deletedTargets_; }
+    void clearDeletedTargets() { deletedTargets_.clear(); }
+
+    // Between these two, changed nodes are collected and announced once, together: for
+    // edits of many single nodes in one command (kept references rewritten).
+    void holdChanges() { holding_ = true; }
+    void releaseChanges();
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -60,9 +92,16 @@ private:
     // The row just after the last node of parent's subtree (the end of the list for null).
     int rowAfterSubtree(const core::DialogNode* parent) const;
 
+    void invalidateTargets() { indexValid_ = false; }
+
     core::DialogTree& tree_;
     QFont boldFont_;
     bool moveAnnounced_ = false;
+    mutable core::DialogIndex index_;
+    mutable bool indexValid_ = false;
+    std::unordered_set<const core::DialogNode*> deletedTargets_;
+    bool holding_ = false;
+    std::vector<core::DialogNode*> held_;
 };
 
 } // namespace convoria

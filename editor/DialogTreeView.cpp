@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 namespace convoria {
 
@@ -26,10 +27,72 @@ namespace {
 // Half the size of the expander glyph: branch lines stop short of it.
 constexpr int kExpanderHalf = 5;
 
+QColor mix(const QColor& a, const QColor& b, qreal share)
+{
+    return QColor::fromRgbF(a.redF() * share + b.redF() * (1 - share), a.greenF() * share + b.greenF() * (1 - share),
+                            a.blueF() * share + b.blueF() * (1 - share));
+}
+
+// Paints a node's text as usual and, for a goto or delete node, what it points at after the
+// text: dimmed, or in a warning colour when the target is missing. It is no part of the text
+// (the in-place editor shows the text alone).
+class TargetDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QString target = index.data(DialogTreeModel::TargetRole).toString();
+        if (target.isEmpty())
+            return;
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const int gap = opt.fontMetrics.horizontalAdvance(QStringLiteral("   "));
+        const int textWidth = opt.fontMetrics.horizontalAdvance(opt.text);
+        const bool reverse = opt.direction == Qt::RightToLeft;
+        const int room = textRect.width() - 2 * margin - textWidth - gap;
+        if (room < opt.fontMetrics.averageCharWidth() * 4)
+            return;  // the text itself fills the row
+        QRect area = textRect.adjusted(margin, 0, -margin, 0);
+        if (reverse)
+            area.setRight(area.right() - textWidth - gap);
+        else
+            area.setLeft(area.left() + textWidth + gap);
+
+        const bool selected = opt.state & QStyle::State_Selected;
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (opt.state & QStyle::State_Active) ? QPalette::Active
+                                                                                : QPalette::Inactive;
+        const QColor ink = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        const QColor paper = opt.palette.color(group, selected ? QPalette::Highlight : QPalette::Base);
+        QColor colour = mix(ink, paper, 0.55);
+        QFont font = opt.font;
+        font.setBold(false);
+        if (index.data(DialogTreeModel::TargetProblemRole).toBool()) {
+            // Red-orange that reads on light and dark backgrounds alike.
+            colour = selected ? ink : (paper.lightnessF() > 0.5 ? QColor(0xB0, 0x3A, 0x00) : QColor(0xFF, 0x8A, 0x50));
+            font.setBold(true);
+        }
+        painter->save();
+        painter->setFont(font);
+        painter->setPen(colour);
+        const QFontMetrics metrics(font);
+        painter->drawText(area, Qt::AlignVCenter | (reverse ? Qt::AlignRight : Qt::AlignLeft) | Qt::TextSingleLine,
+                          metrics.elidedText(target, Qt::ElideRight, area.width()));
+        painter->restore();
+    }
+};
+
 } // namespace
 
 DialogTreeView::DialogTreeView(QWidget* parent) : QTreeView(parent)
 {
+    setItemDelegate(new TargetDelegate(this));
     setHeaderHidden(true);
     setUniformRowHeights(true);
     // The step per level of the indentation this view draws itself; the list rows have no
@@ -53,6 +116,9 @@ void DialogTreeView::setDialogModel(DialogTreeModel* model)
 {
     model_ = model;
     setModel(model);
+    // A changed text can change what other rows point at ("→ Dialog3: ..."): repaint the
+    // visible rows, which costs no more than the rows on the screen.
+    connect(model, &QAbstractItemModel::dataChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 bool DialogTreeView::isExpanded(const QModelIndex& index) const

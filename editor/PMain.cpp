@@ -8,6 +8,8 @@
 #include "editor/DialogTreeModel.h"
 #include "editor/DialogTreeView.h"
 #include "editor/PPlace.h"
+#include "editor/ProblemsDock.h"
+#include "editor/ProgramSettings.h"
 #include "editor/SpinEdit.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Prompts.h"
@@ -29,6 +31,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -395,6 +398,8 @@ void TForm1::buildMenu()
     tools->setObjectName(QStringLiteral("Tools1"));
     Open4 = action(tools, QStringLiteral("Open4"), QStringLiteral("&Font generator"), QKeySequence(Qt::CTRL | Qt::Key_F),
                    &TForm1::Open4Click);
+    CheckConversation1 = action(tools, QStringLiteral("CheckConversation1"), QStringLiteral("&Check conversation"),
+                                QKeySequence(Qt::Key_F7), &TForm1::CheckConversation1Click);
 
     About1 = menuBar()->addAction(QStringLiteral("&About"));
     About1->setObjectName(QStringLiteral("About1"));
@@ -461,8 +466,60 @@ void TForm1::TreeView1KeyUp() { deleteSelected(); }
 void TForm1::TreeView1DragDrop(const QModelIndex& target)
 {
     QuietSelection quiet(quietSelection_);
+    core::ReferenceKeeper keeper = keepReferences();
     if (core::dropDialog(tree_, selectedNode(), model_->node(target)))
         changed_ = true;
+    finishKeeping(keeper);
+}
+
+// ------------------------------------------------------------------ references and problems
+
+core::ReferenceKeeper TForm1::keepReferences()
+{
+    return core::ReferenceKeeper(tree_, settings::keepReferences(), &model_->deletedTargets());
+}
+
+void TForm1::finishKeeping(core::ReferenceKeeper& keeper)
+{
+    model_->holdChanges();  // one announcement for all rewritten references
+    const std::vector<DialogNode*> deleted = keeper.finish();
+    model_->releaseChanges();
+    model_->markDeletedTargets(deleted);
+}
+
+void TForm1::CheckConversation1Click()
+{
+    if (!problemsDock_) {
+        problemsDock_ = new ProblemsDock(model_, this);
+        addDockWidget(Qt::LeftDockWidgetArea, problemsDock_);
+        connect(problemsDock_, &ProblemsDock::problemActivated, this, &TForm1::showProblemNode);
+        // The panel takes room beside the tree: the window grows by it where the screen
+        // allows, so the tree keeps its width.
+        const int room = problemsDock_->sizeHint().width();
+        if (!isMaximized() && !isFullScreen()) {
+            QRect frame = geometry();
+            const QScreen* screen = this->screen();
+            const int widest = screen ? screen->availableGeometry().width() - (frameGeometry().width() - width())
+                                      : frame.width() + room;
+            frame.setWidth(qMin(frame.width() + room, qMax(widest, frame.width())));
+            setGeometry(ui::keptOnScreen(frame, screen));
+        }
+        resizeDocks({problemsDock_}, {room}, Qt::Horizontal);
+    }
+    problemsDock_->show();
+    problemsDock_->raise();
+    problemsDock_->refresh();
+    problemsDock_->ProblemList->setFocus();
+}
+
+void TForm1::showProblemNode(int treeIndex)
+{
+    const DialogNode* node = tree_.nodeAt(treeIndex);
+    if (!node)
+        return;
+    selectNode(node);
+    TreeView1->scrollTo(model_->indexOf(node));
+    TreeView1->setFocus();
 }
 
 // ------------------------------------------------------------------ adding dialogs and decisions
@@ -694,8 +751,12 @@ void TForm1::deleteSelected()
     if (!go)
         return;
     QuietSelection quiet(quietSelection_);
+    // Removing an action node renumbers nothing.
+    core::ReferenceKeeper keeper = plan.step == core::DeleteStep::AtOnce ? core::ReferenceKeeper(tree_, false)
+                                                                         : keepReferences();
     if (!core::carryOutDelete(tree_, plan))
         ui::prompts().message(this, rootRefused);
+    finishKeeping(keeper);
 }
 
 // ------------------------------------------------------------------ search

@@ -3,6 +3,7 @@
 // the document menu and the project button.
 #include "core/DialogFile.h"
 #include "core/DialogTree.h"
+#include "core/References.h"
 
 #include <QMainWindow>
 #include <QList>
@@ -26,6 +27,7 @@ namespace convoria {
 
 class DialogTreeModel;
 class DialogTreeView;
+class ProblemsDock;
 class SpinEdit;
 class TForm2;
 
@@ -70,6 +72,17 @@ public:
     // the last top-level node. Return the new dialog, or null when nothing was added.
     core::DialogNode* addDialog(core::DialogNode* sibling, core::DialogNode* intoParent = nullptr);
     core::DialogNode* addChoice(core::DialogNode* sibling, core::DialogNode* intoParent = nullptr);
+
+    // --- keeping references on their dialogs ---
+    // Before a change that renumbers dialogs: notes what every goto and delete node names,
+    // when the Program Options ask for it (otherwise the keeper does nothing).
+    core::ReferenceKeeper keepReferences();
+    // After the change, in the same command: rewrites the numbers of references whose dialog
+    // moved; references whose dialog was deleted stay and show as problems.
+    void finishKeeping(core::ReferenceKeeper& keeper);
+
+    // The problems panel, created by the first Check conversation (null before).
+    ProblemsDock* problemsDock() const { return problemsDock_; }
 
     // --- document (bodies in PMainDocument.cpp) ---
     // The open sequence: load path, caption, document path, expand, placement list,
@@ -129,6 +142,9 @@ public slots:
     void empty4Click();
     void Options1Click();       // Program Options
     void Open4Click();          // Font generator
+    void CheckConversation1Click();  // Check conversation: the problems panel
+    // Selects the node at a tree index as the author's selection would.
+    void showProblemNode(int treeIndex);
     void About1Click();
 
 protected:
@@ -152,6 +168,9 @@ private:
     QString askSaveName();
     // Asks for a file name when the document has none; false when the author cancelled.
     bool ensureDocumentPath();
+    // When the save would cut texts or replace characters, asks once whether to save
+    // anyway; true when nothing is lost or the author said Yes.
+    bool confirmTextChanges();
     void saveTree(const QString& path);
     void saveAndRemember(const QString& path);
     void resetDocument();
@@ -167,6 +186,7 @@ private:
     QString openDialogName_;  // the open dialog's name, chosen last
     std::int32_t searchPosition_ = -1;
     int quietSelection_ = 0;  // >0 while the selection changes as a side effect of an edit
+    ProblemsDock* problemsDock_ = nullptr;
 
 public:
     // Controls, named as in the layout.
@@ -219,6 +239,7 @@ public:
     QAction* Edit4 = nullptr;
     QAction* Options1 = nullptr;
     QAction* Open4 = nullptr;
+    QAction* CheckConversation1 = nullptr;
     QAction* About1 = nullptr;
 };
 

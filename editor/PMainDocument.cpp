@@ -2,8 +2,10 @@
 // list, the configuration file, the other windows and the project generator.
 #include "editor/PMain.h"
 
+#include "core/ConversationCheck.h"
 #include "core/DialogFile.h"
 #include "core/Failure.h"
+#include "core/References.h"
 #include "core/NodeGrammar.h"
 #include "core/RecentFiles.h"
 #include "editor/DialogTreeModel.h"
@@ -278,10 +280,37 @@ bool TForm1::ensureDocumentPath()
     return true;
 }
 
+bool TForm1::confirmTextChanges()
+{
+    constexpr std::size_t kListed = 3;
+    const core::SaveChanges changes = core::textsChangedBySave(tree_, kListed);
+    if (changes.count == 0)
+        return true;
+    QString text = changes.count == 1 ? QStringLiteral("1 text will be shortened or changed when saved:")
+                                      : QStringLiteral("%1 texts will be shortened or changed when saved:")
+                                            .arg(changes.count);
+    for (const core::SaveChange& change : changes.first) {
+        QStringList what;
+        if (change.shortened)
+            what << QStringLiteral("cut to %1 characters").arg(core::kMaxStoredText);
+        if (change.replaced)
+            what << QStringLiteral("characters written as \"?\"");
+        text += QStringLiteral("\n- node %1%2: \"%3\" (%4)")
+                    .arg(change.index)
+                    .arg(change.dialog > 0 ? QStringLiteral(" in Dialog%1").arg(change.dialog) : QString())
+                    .arg(qt(core::firstWords(change.node->text(), 40)))
+                    .arg(what.join(QStringLiteral(", ")));
+    }
+    if (changes.count > static_cast<int>(changes.first.size()))
+        text += QStringLiteral("\n- and %1 more").arg(changes.count - static_cast<int>(changes.first.size()));
+    text += QStringLiteral("\nSave anyway?");
+    return ui::prompts().confirm(this, text);
+}
+
 void TForm1::New1Click()
 {
     if (changed_ && ui::prompts().confirm(this, kSaveQuestion)) {
-        if (!ensureDocumentPath())
+        if (!confirmTextChanges() || !ensureDocumentPath())
             return;
         try {
             saveTree(documentPath_);
@@ -306,13 +335,15 @@ void TForm1::Open1Click()
 
 void TForm1::Save1Click()
 {
-    if (!ensureDocumentPath())
+    if (!confirmTextChanges() || !ensureDocumentPath())
         return;
     saveAndRemember(documentPath_);
 }
 
 void TForm1::SaveAs1Click()
 {
+    if (!confirmTextChanges())
+        return;
     QString name = askSaveName();
     if (name.isEmpty())
         return;
@@ -373,6 +404,11 @@ void TForm1::TreeView1DblClick()
 
 void TForm1::SpeedButton6Click()
 {
+    // The project gets a copy of the conversation: ask before anything is written. A tree
+    // without a configuration node stops the generator before any write.
+    const core::DialogNode* root = tree_.firstTopLevel();
+    if (root && root->hasChildren() && !confirmTextChanges())
+        return;
     generateProject(this, tree_, documentPath_,
                     [this](const std::string& path) { core::save(tree_, path, treeDisplaySize()); });
 }

@@ -2,9 +2,11 @@
 
 #include "core/Failure.h"
 #include "core/FileTypeRegistration.h"
+#include "editor/ProgramSettings.h"
 #include "ui/Prompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
 #include <QScreen>
@@ -43,6 +45,14 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent)
     Button2 = makeButton(this, "Button2", QStringLiteral("Unregister extension"), 8, 40);
     connect(Button1, &QPushButton::clicked, this, &TForm8::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm8::Button2Click);
+
+    CheckBox1 = new QCheckBox(QStringLiteral("&Keep goto and delete numbers on their dialogs\n"
+                                             "when dialogs are placed, deleted or moved"),
+                              this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setGeometry(8, 80, 427, qMax(40, CheckBox1->sizeHint().height()));
+    CheckBox1->setChecked(settings::keepReferences());
+    connect(CheckBox1, &QCheckBox::clicked, this, &TForm8::CheckBox1Click);
 }
 
 TForm8::~TForm8() = default;
@@ -85,8 +95,11 @@ void TForm8::Button2Click()
     }
 }
 
+void TForm8::CheckBox1Click() { settings::setKeepReferences(CheckBox1->isChecked()); }
+
 void TForm8::showEvent(QShowEvent* event)
 {
+    CheckBox1->setChecked(settings::keepReferences());
     // Opens centred on the desktop.
     if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();

@@ -1,9 +1,11 @@
 #pragma once
-// The Options window: registers the ".dlg" file type with the desktop and removes it again.
+// The Options window: registers the ".dlg" file type with the desktop and removes it again,
+// and holds the editor's own settings.
 #include <QDialog>
 
 #include <memory>
 
+class QCheckBox;
 class QPushButton;
 
 namespace core {
@@ -27,10 +29,13 @@ public:
 
     QPushButton* Button1 = nullptr;  // "Register *.dlg extension"
     QPushButton* Button2 = nullptr;  // "Unregister extension"
+    // "Keep goto and delete numbers on their dialogs", stored per user.
+    QCheckBox* CheckBox1 = nullptr;
 
 public slots:
     void Button1Click();
     void Button2Click();
+    void CheckBox1Click();
 
 protected:
     void showEvent(QShowEvent* event) override;

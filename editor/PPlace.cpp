@@ -151,8 +151,10 @@ void TForm2::Button1Click()
         }
         const int item = list_->rows()[static_cast<std::size_t>(selected.first().row())].item;
         const core::PlacementTarget target = core::placementTarget(tree, item);
+        core::ReferenceKeeper keeper = main_->keepReferences();
         add(target.sibling, target.intoParent);
         tree.refreshlist();
+        main_->finishKeeping(keeper);
         accept();
         return;
     }
@@ -162,9 +164,11 @@ void TForm2::Button1Click()
             ui::prompts().message(this, QStringLiteral("Dialog %1 does not exist!").arg(n));
             return;
         }
+        core::ReferenceKeeper keeper = main_->keepReferences();
         if (add(nullptr, nullptr))
             core::moveLastBeforeDialog(tree, n);
         tree.refreshlist();
+        main_->finishKeeping(keeper);
         accept();
     }
 }

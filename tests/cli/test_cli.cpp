@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "RunCli.h"
 
 #include "core/DialogFile.h"
 #include "core/DialogTree.h"
@@ -22,21 +23,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int code;
-    std::string out, err;
-};
-
-Result runCli(std::vector<std::string> args)
-{
-    args.insert(args.begin(), "convoria-cli");
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    std::ostringstream out, err;
-    const int code = cli::run(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {code, out.str(), err.str()};
-}
+using clitest::Result;
+using clitest::runCli;
 
 class CliTest : public ::testing::Test {
 protected:

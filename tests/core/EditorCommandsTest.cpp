@@ -1,5 +1,6 @@
 #include "core/EditorCommands.h"
 #include "core/NodeGrammar.h"
+#include "TreeFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,7 @@ struct TreeFixture : ::testing::Test {
     {
         return addDecisionDialog(tree, sibling, rows);
     }
-    DialogNode* find(const std::string& text)
-    {
-        DialogNode* hit = nullptr;
-        tree.forEach([&](DialogNode* n) {
-            if (!hit && n->text() == text)
-                hit = n;
-        });
-        return hit;
-    }
+    DialogNode* find(const std::string& text) { return fixtures::find(tree, text); }
 };
 
 // ------------------------------------------------------------------ adding

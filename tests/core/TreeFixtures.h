@@ -45,6 +45,17 @@ inline core::DialogNode* addDecision(core::DialogTree& t, const std::vector<std:
     return d;
 }
 
+// The first node in tree order with exactly this text, or null.
+inline core::DialogNode* find(const core::DialogTree& t, const std::string& text)
+{
+    core::DialogNode* hit = nullptr;
+    t.forEach([&](core::DialogNode* n) {
+        if (!hit && n->text() == text)
+            hit = n;
+    });
+    return hit;
+}
+
 // The texts in tree order, each indented by two blanks per level.
 inline std::vector<std::string> outline(const core::DialogTree& t)
 {

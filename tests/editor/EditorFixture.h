@@ -22,10 +22,16 @@
 namespace editortest {
 
 // The window tests run with a program folder of their own, so that "Recent.txt" never lands
-// beside the test programs. A test may point it elsewhere.
+// beside the test programs, and with settings of their own, so that no setting of the user
+// changes what the commands do. A test may point the program folder elsewhere.
 struct TestProgramFolder {
     QTemporaryDir dir;
-    TestProgramFolder() { ui::setProgramFolder(dir.path()); }
+    TestProgramFolder()
+    {
+        ui::setProgramFolder(dir.path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+    }
 };
 inline TestProgramFolder testProgramFolder;
 

@@ -218,7 +218,8 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
     QCOMPARE(layout(options), (QStringList{QStringLiteral("Change config file...|Ctrl+E"), QStringLiteral("-"),
                                            QStringLiteral("Program Options...|Ctrl+P")}));
     QMenu* tools = w.form->menuBar()->actions().at(2)->menu();
-    QCOMPARE(layout(tools), (QStringList{QStringLiteral("&Font generator|Ctrl+F")}));
+    QCOMPARE(layout(tools), (QStringList{QStringLiteral("&Font generator|Ctrl+F"),
+                                         QStringLiteral("&Check conversation|F7")}));
     QVERIFY(!w.form->About1->menu());
 }
 

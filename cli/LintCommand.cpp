@@ -1,0 +1,95 @@
+#include "cli/LintCommand.h"
+
+#include "cli/CommandLine.h"
+
+#include "core/ConversationCheck.h"
+#include "core/DialogFile.h"
+#include "core/Failure.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <ostream>
+
+namespace cli {
+namespace {
+
+constexpr const char* kUsage = "usage: convoria-cli lint FILE [--program-folder DIR] [--json]\n";
+constexpr int kProblemsFound = 3;
+
+void printJson(const std::vector<core::Problem>& problems, std::ostream& out)
+{
+    using ordered = nlohmann::ordered_json;
+    ordered list = ordered::array();
+    for (const core::Problem& p : problems)
+        list.push_back(ordered{{"index", p.index},
+                               {"dialog", p.dialog > 0 ? ordered(p.dialog) : ordered(nullptr)},
+                               {"kind", core::problemKindName(p.kind)},
+                               {"message", p.message}});
+    out << list.dump(2, ' ', false, ordered::error_handler_t::replace) << '\n';
+}
+
+} // namespace
+
+int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+            const std::string& defaultProgramFolder)
+{
+    std::optional<std::string> file;
+    std::optional<std::string> programFolder;
+    bool asJson = false;
+    bool endOfOptions = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        bool bad = false;
+        if (!endOfOptions && word == "--") {
+            endOfOptions = true;
+            continue;
+        }
+        if (!endOfOptions && word == "--json") {
+            asJson = true;
+            continue;
+        }
+        if (!endOfOptions && optionValue(args, i, "--program-folder", programFolder, bad)) {
+            if (bad) {
+                err << "convoria-cli lint: " << word << " needs a value\n" << kUsage;
+                return 2;
+            }
+            continue;
+        }
+        if (!endOfOptions && word.size() > 1 && word[0] == '-') {
+            err << "convoria-cli lint: unknown option " << word << '\n' << kUsage;
+            return 2;
+        }
+        if (file) {
+            err << "convoria-cli lint: only one conversation file can be given\n" << kUsage;
+            return 2;
+        }
+        file = word;
+    }
+    if (!file) {
+        err << "convoria-cli lint: no conversation file given\n" << kUsage;
+        return 2;
+    }
+    std::vector<core::Problem> problems;
+    try {
+        const core::LoadedDialog loaded = core::readDialogFile(*file);
+        core::CheckOptions options;
+        options.programFolder = programFolder ? *programFolder : defaultProgramFolder;
+        problems = core::checkConversation(loaded.tree, options);
+    } catch (const core::Failure& failure) {
+        err << "convoria-cli lint: " << failure.what() << '\n';
+        return 1;
+    }
+    if (asJson) {
+        printJson(problems, out);
+    } else {
+        std::string line;
+        for (const core::Problem& p : problems) {
+            line = *file + ':' + std::to_string(p.index) + ": " + p.message + '\n';
+            out << line;
+        }
+    }
+    return problems.empty() ? 0 : kProblemsFound;
+}
+
+} // namespace cli

@@ -1,0 +1,225 @@
+#include "core/ConversationCheck.h"
+
+#include "core/Cp1252.h"
+#include "core/DialogFile.h"
+#include "core/IniFile.h"
+#include "core/NodeGrammar.h"
+#include "core/ProjectGenerator.h"
+#include "core/References.h"
+#include "core/SafeFile.h"
+
+#include <algorithm>
+
+namespace core {
+
+const char* problemKindName(ProblemKind kind)
+{
+    switch (kind) {
+    case ProblemKind::MissingTarget: return "missing-target";
+    case ProblemKind::DeletedTarget: return "deleted-target";
+    case ProblemKind::MissingChoice: return "missing-choice";
+    case ProblemKind::ChoiceFromSpoken: return "choice-from-spoken";
+    case ProblemKind::TextTooLong: return "text-too-long";
+    case ProblemKind::UnstorableCharacters: return "unstorable-characters";
+    case ProblemKind::DecisionWithoutChoices: return "decision-without-choices";
+    case ProblemKind::ChoiceWithoutText: return "choice-without-text";
+    case ProblemKind::SpokenWithoutText: return "spoken-without-text";
+    case ProblemKind::NoConfiguration: return "no-configuration";
+    case ProblemKind::MissingPanelConfig: return "missing-panel-config";
+    case ProblemKind::MissingProjectFile: return "missing-project-file";
+    }
+    return "unknown";
+}
+
+namespace {
+
+constexpr std::size_t kQuotedChars = 40;
+
+bool hasTextNode(const DialogNode* dialog)
+{
+    for (const DialogNode* c = dialog->firstChild(); c; c = c->nextSibling())
+        if (grammar::startsWith(c->text(), "Text = "))
+            return true;
+    return false;
+}
+
+class Checker {
+public:
+    Checker(const DialogTree& tree, const CheckOptions& options) : tree_(tree), options_(options) {}
+
+    std::vector<Problem> run()
+    {
+        index_.reset(tree_.count());
+        int i = 0;
+        for (const DialogNode* n = tree_.firstTopLevel(); n; n = n->nextInTreeOrder(), ++i)
+            visit(i, n);
+        for (const Pending& p : references_)
+            reference(p);
+        configuration();
+        // The references were judged after the walk; each node's own problems keep their order.
+        std::stable_sort(problems_.begin(), problems_.end(),
+                         [](const Problem& a, const Problem& b) { return a.index < b.index; });
+        return std::move(problems_);
+    }
+
+private:
+    struct Pending {
+        int index;
+        const DialogNode* node;
+        Reference reference;
+    };
+
+    void add(int index, const DialogNode* node, ProblemKind kind, std::string message)
+    {
+        problems_.push_back({index, owningDialogNumber(node), kind, std::move(message)});
+    }
+
+    void visit(int i, const DialogNode* n)
+    {
+        const std::string& text = n->text();
+        const StoredTextFit fit = storedTextFit(text, kMaxStoredText);
+        if (fit.shortened)
+            add(i, n, ProblemKind::TextTooLong,
+                "text of " + std::to_string(fit.length) + " characters: the save keeps only the first "
+                    + std::to_string(kMaxStoredText));
+        if (fit.replaced)
+            add(i, n, ProblemKind::UnstorableCharacters,
+                "characters a conversation file cannot hold (" + fit.unstorable + "): the save writes \"?\"");
+
+        if (grammar::isDialog(text)) {
+            if (const auto number = dialogNumber(text))
+                index_.add(n, *number);
+            dialog(i, n);
+        } else if (grammar::isChoice(text)) {
+            choice(i, n);
+        } else if (const auto ref = parseReference(text)) {
+            references_.push_back({i, n, *ref});
+        }
+    }
+
+    void dialog(int i, const DialogNode* n)
+    {
+        if (grammar::isDecisionDialog(n))
+            return;  // its first child is a choice; each choice is judged on its own
+        if (n->imageIndex() == grammar::kDecisionImage && !hasTextNode(n))
+            add(i, n, ProblemKind::DecisionWithoutChoices, n->text() + " is a decision without choices");
+        else if (!hasTextNode(n))
+            add(i, n, ProblemKind::SpokenWithoutText, n->text() + " has no text node");
+    }
+
+    void choice(int i, const DialogNode* n)
+    {
+        const DialogNode* decision = n->parent();
+        if (!decision || !grammar::isDialog(decision->text()) || !grammar::isDecisionDialog(decision))
+            return;
+        const DialogNode* text = n->firstChild();
+        const bool hasText = text && grammar::startsWith(text->text(), "Text = ") && text->text().size() > 7;
+        if (!hasText)
+            add(i, n, ProblemKind::ChoiceWithoutText, quoted(n) + " of " + decision->text() + " has no text");
+    }
+
+    static std::string quoted(const DialogNode* n) { return firstWords(n->text(), kQuotedChars); }
+
+    void reference(const Pending& p)
+    {
+        const std::string what = quoted(p.node);
+        if (options_.deletedTargets && options_.deletedTargets->count(p.node)) {
+            add(p.index, p.node, ProblemKind::DeletedTarget, what + ": the dialog it named was deleted");
+            return;
+        }
+        const ResolvedReference r = resolveReference(p.reference, index_);
+        const std::string number = std::to_string(p.reference.dialog);
+        switch (r.state) {
+        case ResolvedReference::State::Resolved:
+            return;
+        case ResolvedReference::State::NoNumber:
+            add(p.index, p.node, ProblemKind::MissingTarget, what + ": names no dialog number");
+            return;
+        case ResolvedReference::State::NoDialog:
+            add(p.index, p.node, ProblemKind::MissingTarget, what + ": there is no Dialog" + number);
+            return;
+        case ResolvedReference::State::NoChoice:
+            add(p.index, p.node, ProblemKind::MissingChoice,
+                what + ": " + r.dialog->text() + " has no choice " + std::to_string(p.reference.choice));
+            return;
+        case ResolvedReference::State::NotDecision:
+            add(p.index, p.node, ProblemKind::ChoiceFromSpoken,
+                what + ": " + r.dialog->text() + " is a spoken dialog, not a decision");
+            return;
+        }
+    }
+
+    // The configuration node, the PanelConfig it names and the files the generator copies.
+    void configuration()
+    {
+        const DialogNode* root = tree_.firstTopLevel();
+        if (!root)
+            return;
+        const DialogNode* config = root->firstChild();
+        const int at = config ? 1 : 0;
+        bool panelConfigThere = false;
+        std::string configPath;
+        if (!config) {
+            add(0, nullptr, ProblemKind::NoConfiguration,
+                "no configuration node: choose a PanelConfig with \"Change config file...\"");
+        } else if (options_.checkFiles) {
+            configPath = grammar::configPath(config->text());
+            panelConfigThere = fileExists(configPath);
+            if (!panelConfigThere)
+                add(at, nullptr, ProblemKind::MissingPanelConfig,
+                    "the PanelConfig " + configPath + " does not exist");
+        }
+        if (!options_.checkFiles)
+            return;
+        const IniDocument ini = panelConfigThere ? IniDocument::readFile(configPath) : IniDocument();
+        for (const ProjectSource& source : projectSources(ini, configPath, options_.programFolder)) {
+            if (!source.required || source.origin == ProjectSource::Origin::PanelConfig)
+                continue;
+            if (source.origin == ProjectSource::Origin::PanelConfigEntry && !panelConfigThere)
+                continue;  // its entries are unknown
+            if (source.origin == ProjectSource::Origin::Runtime && options_.programFolder.empty())
+                continue;
+            if (fileExists(source.path))
+                continue;
+            if (source.origin == ProjectSource::Origin::Runtime)
+                add(at, nullptr, ProblemKind::MissingProjectFile,
+                    source.entry + " is missing from the program folder; Generate Project needs it");
+            else if (source.path.empty())
+                add(at, nullptr, ProblemKind::MissingProjectFile,
+                    source.entry + " names no file; Generate Project needs one");
+            else
+                add(at, nullptr, ProblemKind::MissingProjectFile,
+                    source.entry + ": " + source.path + " does not exist; Generate Project needs it");
+        }
+    }
+
+    const DialogTree& tree_;
+    const CheckOptions& options_;
+    DialogIndex index_;
+    std::vector<Pending> references_;
+    std::vector<Problem> problems_;
+};
+
+} // namespace
+
+std::vector<Problem> checkConversation(const DialogTree& tree, const CheckOptions& options)
+{
+    return Checker(tree, options).run();
+}
+
+SaveChanges textsChangedBySave(const DialogTree& tree, std::size_t maxListed)
+{
+    SaveChanges changes;
+    int i = 0;
+    for (const DialogNode* n = tree.firstTopLevel(); n; n = n->nextInTreeOrder(), ++i) {
+        const StoredTextFit fit = storedTextFit(n->text(), kMaxStoredText);
+        if (!fit.shortened && !fit.replaced)
+            continue;
+        ++changes.count;
+        if (changes.first.size() < maxListed)
+            changes.first.push_back({i, owningDialogNumber(n), n, fit.shortened, fit.replaced});
+    }
+    return changes;
+}
+
+} // namespace core
