@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "RunCli.h"
+#include "ShellCommand.h"
 
 #include "core/DialogFile.h"
 #include "core/DialogTree.h"
@@ -15,16 +16,19 @@
 #include <fstream>
 #include <sstream>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
 
+using clitest::exitCode;
+using clitest::installedProgram;
+using clitest::quoted;
 using clitest::Result;
 using clitest::runCli;
+using clitest::shellLine;
+#ifdef _WIN32
+using clitest::ScopedVariable;
+#endif
 
 class CliTest : public ::testing::Test {
 protected:
@@ -49,41 +53,6 @@ const char* const kJson = R"([
         {"text": "Type = Text"}, {"text": "Speaker = Entity"}, {"text": "Text = Gr\u00fc\u00dfe"}]}]}]},
   {"text": "Disco", "data": 7}
 ])";
-
-// A command line for std::system, which hands it to cmd.exe on Windows and to sh elsewhere,
-// and the program's exit code from the status that std::system returns.
-#ifdef _WIN32
-std::string quoted(const std::string& word) { return "\"" + word + "\""; }
-// cmd /c drops the first and the last quotation mark of a line that holds more than two.
-std::string shellLine(const std::string& line) { return "\"" + line + "\""; }
-int exitCode(int status) { return status; }
-
-// An environment variable of this process (and so of the programs it starts) for one test.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name)
-    {
-        const char* old = std::getenv(name);
-        saved_ = old ? old : "";
-        _putenv_s(name, value.c_str());
-    }
-    ~ScopedVariable() { _putenv_s(name_, saved_.c_str()); }  // an empty value removes the variable
-
-private:
-    const char* name_;
-    std::string saved_;
-};
-#else
-std::string quoted(const std::string& word)
-{
-    std::string out = "'";
-    for (const char c : word)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-std::string shellLine(const std::string& line) { return line; }
-int exitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-#endif
 
 } // namespace
 
@@ -173,7 +142,7 @@ TEST_F(CliTest, UsageAndInputErrors)
 TEST_F(CliTest, TheInstalledProgramExitsWithItsCode)
 {
     write("bad.dlg", "nope");
-    const std::string program = fs::path(KIT_CLI_PATH).make_preferred().string();
+    const std::string program = installedProgram();
     const std::string command =
         shellLine(quoted(program) + " check " + quoted(file("bad.dlg")) + " 2>" + quoted(file("err.txt")));
     const int status = std::system(command.c_str());
