@@ -78,7 +78,7 @@ void KeepReferencesAroundADelete(benchmark::State& state)
     t.forEach([&](const core::DialogNode* n) { references += core::parseReference(n->text()) ? 1 : 0; });
     for (auto _ : state) {
         core::ReferenceKeeper keeper(t, true);
-        core::carryOutDelete(t, core::planDelete(t.topLevelAt(1)));
+        core::carryOutDelete(t, core::planDelete(t, t.topLevelAt(1)));
         benchmark::DoNotOptimize(keeper.finish().size());
     }
     state.counters["references"] = static_cast<double>(references);

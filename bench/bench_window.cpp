@@ -1,6 +1,7 @@
-// The main window with a 100,000-node conversation (offscreen): loading it, and the time of
-// single editing commands on it, each including the view's relayout and repaint that follow
-// (goto and delete nodes resolve their targets as they are painted).
+// The main window with a 100,000-node conversation (offscreen): loading it, the time of
+// single editing commands on it, and of undoing and redoing each kind of command, each
+// including the view's relayout and repaint that follow (goto and delete nodes resolve
+// their targets as they are painted); and the memory the undo history takes.
 #include "core/DialogFile.h"
 #include "core/EditorCommands.h"
 #include "editor/DialogTreeModel.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QSettings>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -26,12 +28,17 @@
 
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 // Root, then blocks of a spoken dialog and a decision of two choices, each holding a spoken
 // dialog: 4 + 13 nodes per block, and two references: the spoken dialog goes on with the
-// next block's, the first inner dialog deletes choice 2 of its decision.
-std::string makeConversation(const QString& folder, int nodes)
+// next block's, the first inner dialog deletes choice 2 of its decision. With bigDialog,
+// Dialog2 is a decision that holds half the nodes in its two choices.
+std::string makeConversation(const QString& folder, int nodes, bool bigDialog = false)
 {
     // Built in tree order, so every creation stands at the end and costs O(1).
     core::DialogTree tree;
@@ -44,6 +51,16 @@ std::string makeConversation(const QString& folder, int nodes)
         return d;
     };
     int i = 0;
+    if (bigDialog) {
+        spoken(nullptr, "Line " + std::to_string(i++));
+        core::DialogNode* d = tree.addTopLevel("Dialog");
+        for (const char* c : {"1", "2"}) {
+            core::DialogNode* choice = tree.addChild(d, std::string("Choice = ") + c);
+            tree.addChild(choice, "Text = answer");
+            while (tree.count() < (c[0] == '1' ? nodes / 4 : nodes / 2))
+                spoken(choice, "Inner");
+        }
+    }
     while (tree.count() < nodes) {
         const int first = 4 * i + 1;  // the number of this block's spoken dialog
         core::DialogNode* line = spoken(nullptr, "Line " + std::to_string(i++));
@@ -58,7 +75,7 @@ std::string makeConversation(const QString& folder, int nodes)
         }
     }
     spoken(nullptr, "needle at the end");
-    const std::string path = (folder + QStringLiteral("/big.dlg")).toStdString();
+    const std::string path = (folder + (bigDialog ? QStringLiteral("/bigdialog.dlg") : QStringLiteral("/big.dlg"))).toStdString();
     core::save(tree, path);
     return path;
 }
@@ -70,9 +87,9 @@ struct Setup {
     std::unique_ptr<convoria::TForm1> form;
     std::unique_ptr<convoria::TForm2> place;
 
-    Setup()
+    explicit Setup(bool bigDialog = false)
     {
-        path = makeConversation(dir.path(), 100000);
+        path = makeConversation(dir.path(), 100000, bigDialog);
         form = std::make_unique<convoria::TForm1>();
         place = std::make_unique<convoria::TForm2>(form.get());
         form->setPlacementDialog(place.get());
@@ -85,12 +102,20 @@ struct Setup {
 
 // Torn down in main, before the application object goes.
 std::unique_ptr<Setup> g_setup;
+std::unique_ptr<Setup> g_bigDialogSetup;
 
 Setup& setup()
 {
     if (!g_setup)
         g_setup = std::make_unique<Setup>();
     return *g_setup;
+}
+
+Setup& bigDialogSetup()
+{
+    if (!g_bigDialogSetup)
+        g_bigDialogSetup = std::make_unique<Setup>(true);
+    return *g_bigDialogSetup;
 }
 
 void settle() { QApplication::processEvents(); }
@@ -317,6 +342,274 @@ BENCHMARK(BM_PlaceBeforeDialog1KeepingReferences)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_DeleteDialogNearTopKeepingReferences)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DragDialogToTopKeepingReferences)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// ------------------------------------------------------------------ undo and redo
+
+// Heap bytes in use (the allocator's own count), or 0 where it cannot be read.
+double heapBytes()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
+#else
+    return 0;
+#endif
+}
+
+// The command runs once, untimed; then each iteration times an undo (argument 0) or a redo
+// (argument 1) of it with the view's update, the other direction untimed. At the end the
+// command is undone.
+template <typename Command> void undoRedo(benchmark::State& state, Setup& s, Command command)
+{
+    s.form->history().clear();
+    command();
+    settle();
+    if (!s.form->history().canUndo()) {
+        state.SkipWithError("the command made no step");
+        return;
+    }
+    const bool redo = state.range(0) == 1;
+    for (auto _ : state) {
+        if (redo) {
+            state.PauseTiming();
+            s.form->Undo1Click();
+            settle();
+            state.ResumeTiming();
+            s.form->Redo1Click();
+            settle();
+        } else {
+            s.form->Undo1Click();
+            settle();
+            state.PauseTiming();
+            s.form->Redo1Click();
+            settle();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["nodes"] = s.form->tree().count();
+    // The tree as the benchmark found it.
+    s.form->Undo1Click();
+    settle();
+}
+
+void BM_UndoRedo_AddDialogAtEnd(benchmark::State& state)
+{
+    Setup& s = setup();
+    undoRedo(state, s, [&] {
+        s.form->CheckBox3->setChecked(true);
+        s.form->Memo1->setPlainText(QStringLiteral("added"));
+        s.form->SpeedButton7Click();
+    });
+}
+
+void BM_UndoRedo_AddDecisionAtEnd(benchmark::State& state)
+{
+    Setup& s = setup();
+    undoRedo(state, s, [&] {
+        s.form->CheckBox3->setChecked(true);
+        if (s.form->ListView1->topLevelItemCount() == 0) {
+            for (const char* text : {"yes", "no"}) {
+                s.form->Edit5->setText(QString::fromLatin1(text));
+                s.form->SpeedButton8Click();
+            }
+        }
+        s.form->SpeedButton11Click();
+    });
+}
+
+void BM_UndoRedo_PlaceIntoChoice(benchmark::State& state)
+{
+    Setup& s = setup();
+    undoRedo(state, s, [&] {
+        s.form->CheckBox3->setChecked(true);
+        s.form->SpeedButton7Click();  // sets the add mode to dialogs
+        s.place->RadioButton2->setChecked(true);
+        s.place->refreshchoices();
+        s.place->ListView1->selectRow(3);
+        s.place->Button1Click();
+    });
+}
+
+void BM_UndoRedo_PlaceBeforeDialog1(benchmark::State& state)
+{
+    Setup& s = setup();
+    undoRedo(state, s, [&] {
+        s.form->CheckBox3->setChecked(true);
+        s.form->SpeedButton7Click();
+        s.place->RadioButton3->setChecked(true);
+        s.place->refreshchoices();
+        s.place->SpinEdit1->setValue(1);
+        s.place->Button1Click();
+    });
+}
+
+void BM_UndoRedo_AddActionNearTop(benchmark::State& state)
+{
+    Setup& s = setup();
+    undoRedo(state, s, [&] {
+        s.form->selectNode(s.form->tree().nodeAt(1));  // Dialog1
+        s.form->ComboBox2->setEditText(QStringLiteral("MyFunction, 1"));
+        s.form->SpeedButton2Click();
+    });
+}
+
+void BM_UndoRedo_UpdateNearTop(benchmark::State& state)
+{
+    Setup& s = setup();
+    undoRedo(state, s, [&] {
+        s.form->selectNode(s.form->tree().nodeAt(4));
+        s.form->Edit1->setText(QStringLiteral("Text = updated %1").arg(state.range(0)));
+        s.form->SpeedButton13Click();
+    });
+}
+
+void BM_UndoRedo_EditInPlaceNearTop(benchmark::State& state)
+{
+    Setup& s = setup();
+    undoRedo(state, s, [&] {
+        s.form->model()->setData(s.form->model()->index(4, 0),
+                                 QStringLiteral("Text = typed in place %1").arg(state.range(0)));
+    });
+}
+
+void BM_UndoRedo_DeleteDialogNearTop(benchmark::State& state)
+{
+    Setup& s = setup();
+    undoRedo(state, s, [&] {
+        s.prompts.confirmAnswers = {true};
+        s.form->selectNode(s.form->tree().nodeAt(2));  // the type node of Dialog1
+        s.form->SpeedButton14Click();
+    });
+}
+
+void BM_UndoRedo_DeleteActionNearTop(benchmark::State& state)
+{
+    Setup& s = setup();
+    s.form->selectNode(s.form->tree().nodeAt(1));
+    s.form->ComboBox2->setEditText(QStringLiteral("Doomed"));
+    s.form->SpeedButton2Click();
+    undoRedo(state, s, [&] {
+        s.form->selectNode(s.form->tree().nodeAt(1)->lastChild());
+        s.form->SpeedButton14Click();
+    });
+}
+
+void BM_UndoRedo_DragLastDialogToTop(benchmark::State& state)
+{
+    Setup& s = setup();
+    undoRedo(state, s, [&] {
+        s.form->selectNode(s.form->tree().lastTopLevel());
+        s.form->TreeView1DragDrop(s.form->model()->indexOf(s.form->tree().nodeAt(1)));
+    });
+}
+
+void BM_UndoRedo_ChangeConfigFile(benchmark::State& state)
+{
+    Setup& s = setup();
+    undoRedo(state, s, [&] {
+        s.prompts.fileAnswers = {QStringLiteral("/tmp/panel.ini")};
+        s.form->Edit4Click();
+    });
+}
+
+// Dialog2 of this conversation holds half its nodes: deleting it keeps them in the history.
+void BM_UndoRedo_DeleteLargeDialog(benchmark::State& state)
+{
+    Setup& s = bigDialogSetup();
+    core::DialogNode* big = s.form->tree().topLevelAt(2);
+    const int inside = s.form->tree().treeIndexOf(big->lastDescendant()) - s.form->tree().treeIndexOf(big) + 1;
+    double heapBefore = 0, heapAfter = 0, held = 0;
+    undoRedo(state, s, [&] {
+        s.prompts.confirmAnswers = {true};
+        s.form->selectNode(big);
+        settle();
+        heapBefore = heapBytes();
+        s.form->SpeedButton14Click();
+        settle();
+        heapAfter = heapBytes();
+        held = static_cast<double>(s.form->history().memoryBytes());
+    });
+    state.counters["dialog nodes"] = inside;
+    state.counters["heap growth of the delete (B)"] = heapAfter - heapBefore;
+    state.counters["history with the nodes it holds (B)"] = held;
+}
+
+// 1,000 small steps on the loaded conversation (five kinds in turn: add a dialog at the end,
+// add a function call, update a text, edit a text in place, delete an action), then the
+// history's memory: as the history counts it, and as the heap shows when it is dropped.
+void BM_HistoryOfSmallSteps(benchmark::State& state)
+{
+    Setup& s = setup();
+    double conversation = 0, counted = 0, measured = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        // The loaded conversation: the heap with it, less the heap with an empty document.
+        s.form->setChanged(false);
+        s.form->New1Click();
+        settle();
+        const double empty = heapBytes();
+        s.form->openDocument(QString::fromStdString(s.path), false);
+        settle();
+        conversation = heapBytes() - empty;
+        s.form->CheckBox3->setChecked(true);
+        s.form->Memo1->setPlainText(QStringLiteral("small"));
+        core::DialogTree& tree = s.form->tree();
+        std::vector<core::DialogNode*> spoken;  // the spoken dialogs of the first 50 blocks
+        for (int k = 0; k < 50; ++k)
+            spoken.push_back(tree.topLevelAt(1 + 2 * k));
+        for (int i = 0; i < 1000; ++i) {
+            core::DialogNode* dialog = spoken[static_cast<std::size_t>((i / 5) % 50)];
+            switch (i % 5) {
+            case 0:
+                s.form->SpeedButton7Click();
+                break;
+            case 1:
+                s.form->selectNode(dialog);
+                s.form->ComboBox2->setEditText(QStringLiteral("Call%1").arg(i));
+                s.form->SpeedButton2Click();
+                break;
+            case 2:
+                s.form->selectNode(dialog->childAt(2));
+                s.form->Edit1->setText(QStringLiteral("Text = update %1").arg(i));
+                s.form->SpeedButton13Click();
+                break;
+            case 3:
+                s.form->model()->setData(s.form->model()->indexOf(dialog->childAt(1)),
+                                         QStringLiteral("Speaker = Entity %1").arg(i));
+                break;
+            default:
+                s.form->selectNode(dialog->lastChild());  // the call added in case 1
+                s.form->SpeedButton14Click();
+                break;
+            }
+        }
+        settle();
+        steps = static_cast<int>(s.form->history().size());
+        counted = static_cast<double>(s.form->history().memoryBytes());
+        const double with = heapBytes();
+        s.form->history().clear();
+        measured = with - heapBytes();
+    }
+    state.counters["steps"] = steps;
+    state.counters["conversation (B)"] = conversation;
+    state.counters["history counted (B)"] = counted;
+    state.counters["history measured (B)"] = measured;
+    state.counters["history / conversation (%)"] = conversation > 0 ? 100.0 * measured / conversation : 0;
+}
+
+BENCHMARK(BM_UndoRedo_AddDialogAtEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UndoRedo_AddDecisionAtEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UndoRedo_PlaceIntoChoice)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UndoRedo_PlaceBeforeDialog1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UndoRedo_AddActionNearTop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UndoRedo_UpdateNearTop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UndoRedo_EditInPlaceNearTop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UndoRedo_DeleteDialogNearTop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UndoRedo_DeleteActionNearTop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UndoRedo_DragLastDialogToTop)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UndoRedo_ChangeConfigFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_UndoRedo_DeleteLargeDialog)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_HistoryOfSmallSteps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -331,6 +624,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     g_setup.reset();
+    g_bigDialogSetup.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,29 +1,24 @@
 #include "cli/Cli.h"
 
 #include "cli/GenerateCommand.h"
+#include "cli/JsonForest.h"
 #include "cli/LintCommand.h"
 
 #include "core/DialogFile.h"
 #include "core/Failure.h"
 #include "core/KitFolder.h"
 #include "core/PlatformFiles.h"
-
-#include <nlohmann/json.hpp>
+#include "core/SafeFile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
+#include <new>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 
 namespace cli {
 namespace {
-
-using nlohmann::json;
-using ordered = nlohmann::ordered_json;
 
 const char* const kUsage =
     "Usage: convoria-cli COMMAND [OPTIONS] FILE...\n"
@@ -32,7 +27,11 @@ const char* const kUsage =
     "\n"
     "Commands:\n"
     "  dump FILE             Print one line per node in tree order: two blanks per\n"
-    "                        level, then the node's text.\n"
+    "                        level, then the node's text. Control characters in a\n"
+    "                        text (line breaks, tabs, ...) are written as \\xHH, their\n"
+    "                        code in two hexadecimal digits, and a backslash that\n"
+    "                        would begin such a sequence as \\x5C, so every node is\n"
+    "                        exactly one line.\n"
     "  dump --json FILE      Print the conversation as JSON: an array of the top-level\n"
     "                        nodes, each an object with text, imageIndex, selectedIndex,\n"
     "                        stateIndex, overlayIndex, data and children.\n"
@@ -71,89 +70,6 @@ int usageError(std::ostream& err, const std::string& message)
     return 2;
 }
 
-ordered nodeToJson(const core::DialogNode* n)
-{
-    return ordered{{"text", n->text()},
-                {"imageIndex", n->imageIndex()},
-                {"selectedIndex", n->selectedIndex()},
-                {"stateIndex", n->stateIndex()},
-                {"overlayIndex", n->overlayIndex()},
-                {"data", n->data()},
-                {"children", ordered::array()}};
-}
-
-ordered treeToJson(const core::DialogTree& tree)
-{
-    ordered forest = ordered::array();
-    // Iterative, so deep conversations cannot exhaust the stack.
-    std::vector<ordered*> open;  // open[level] = children array of the node at that level
-    tree.forEach([&](const core::DialogNode* n) {
-        const std::size_t level = static_cast<std::size_t>(core::DialogTree::levelOf(n));
-        open.resize(level);
-        ordered& siblings = level == 0 ? forest : *open[level - 1];
-        siblings.push_back(nodeToJson(n));
-        open.push_back(&siblings.back()["children"]);
-    });
-    return forest;
-}
-
-std::int32_t intField(const json& node, const char* name, std::int64_t fallback, const std::string& where,
-                      std::int64_t lo = INT32_MIN, std::int64_t hi = INT32_MAX)
-{
-    const auto it = node.find(name);
-    if (it == node.end())
-        return static_cast<std::int32_t>(fallback);
-    if (!it->is_number_integer())
-        throw core::Failure(where + "." + name + " must be an integer");
-    const std::int64_t v = it->get<std::int64_t>();
-    if (v < lo || v > hi)
-        throw core::Failure(where + "." + name + " is out of range");
-    return static_cast<std::int32_t>(v);
-}
-
-// Builds the tree node by node in tree order, as reading a file does: each node is created,
-// then its text is set.
-core::DialogTree treeFromJson(const json& forest)
-{
-    if (!forest.is_array())
-        throw core::Failure("the JSON must be an array of nodes");
-    core::DialogTree tree;
-    struct Item {
-        const json* node;
-        core::DialogNode* parent;
-        std::string where;
-    };
-    std::vector<Item> stack;
-    for (std::size_t i = forest.size(); i-- > 0;)
-        stack.push_back({&forest[i], nullptr, "[" + std::to_string(i) + "]"});
-    while (!stack.empty()) {
-        Item item = std::move(stack.back());
-        stack.pop_back();
-        const json& n = *item.node;
-        if (!n.is_object())
-            throw core::Failure(item.where + " must be an object");
-        const auto text = n.find("text");
-        if (text == n.end() || !text->is_string())
-            throw core::Failure(item.where + ".text must be a string");
-        const std::int32_t image = intField(n, "imageIndex", 0, item.where);
-        const std::int32_t selected = intField(n, "selectedIndex", 0, item.where);
-        const std::int32_t state = intField(n, "stateIndex", -1, item.where);
-        const std::int32_t overlay = intField(n, "overlayIndex", -1, item.where);
-        const auto data = static_cast<std::uint32_t>(intField(n, "data", 0, item.where, 0, UINT32_MAX) & 0xFFFFFFFFu);
-        core::DialogNode* node = item.parent ? tree.addChild(item.parent, std::string()) : tree.addTopLevel(std::string());
-        tree.setText(node, text->get<std::string>());
-        tree.setAttributes(node, image, selected, state, overlay, data);
-        const auto children = n.find("children");
-        if (children == n.end())
-            continue;
-        if (!children->is_array())
-            throw core::Failure(item.where + ".children must be an array");
-        for (std::size_t i = children->size(); i-- > 0;)
-            stack.push_back({&(*children)[i], node, item.where + ".children[" + std::to_string(i) + "]"});
-    }
-    return tree;
-}
-
 int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     bool asJson = false;
@@ -170,12 +86,12 @@ int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
         return usageError(err, "dump needs exactly one FILE");
     const core::LoadedDialog loaded = core::readDialogFile(files[0]);
     if (asJson) {
-        out << treeToJson(loaded.tree).dump(2, ' ', false, ordered::error_handler_t::replace) << "\n";
+        writeJsonForest(loaded.tree, out);
     } else {
         std::string line;
         loaded.tree.forEach([&](const core::DialogNode* n) {
             line.assign(2 * static_cast<std::size_t>(core::DialogTree::levelOf(n)), ' ');
-            line += n->text();
+            line += plainDumpText(n->text());
             line += '\n';
             out << line;
         });
@@ -185,16 +101,11 @@ int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 
 int build(const std::vector<std::string>& args, std::ostream&, std::ostream&)
 {
-    std::ifstream in(std::filesystem::u8path(args[0]), std::ios::binary);
+    int error = 0;
+    const core::ReadHandle in = core::openForReading(args[0], &error);
     if (!in)
-        throw core::Failure("Cannot open file \"" + args[0] + "\"");
-    json forest;
-    try {
-        forest = json::parse(in);
-    } catch (const json::exception& e) {
-        throw core::Failure(args[0] + ": invalid JSON: " + e.what());
-    }
-    core::DialogTree tree = treeFromJson(forest);
+        throw core::Failure("Cannot open file \"" + args[0] + "\". " + core::systemErrorText(error));
+    const core::DialogTree tree = readJsonForest(in.get(), args[0]);
     core::save(tree, args[1]);
     return 0;
 }
@@ -254,6 +165,9 @@ int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
             return runLint(args, out, err, programFolder(argv[0]));
     } catch (const core::Failure& f) {
         err << "convoria-cli: " << f.what() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        err << "convoria-cli: Out of memory\n";
         return 1;
     } catch (const std::exception& e) {
         err << "convoria-cli: " << e.what() << "\n";

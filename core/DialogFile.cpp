@@ -2,7 +2,6 @@
 
 #include "core/Cp1252.h"
 #include "core/Failure.h"
-#include "core/PlatformFiles.h"
 #include "core/SafeFile.h"
 
 #include <cerrno>
@@ -448,17 +447,12 @@ LoadedDialog parseDialog(std::string_view bytes)
 
 LoadedDialog readDialogFile(const std::string& path)
 {
-    if (folderExists(path))
-        throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(EISDIR));
-    std::FILE* file = openFileForReading(path);
+    int error = 0;
+    const ReadHandle file = openForReading(path, &error);
     if (!file)
-        throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(errno ? errno : ENOENT));
-    struct Closer {
-        std::FILE* f;
-        ~Closer() { std::fclose(f); }
-    } closer{file};
+        throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(error));
     LoadedDialog result;
-    In in(file);
+    In in(file.get());
     readStream(in, result);
     return result;
 }

@@ -21,8 +21,10 @@ struct TreeDisplaySize {
 // Serialises the tree to the file's bytes.
 std::string serializeDialog(const DialogTree& tree, TreeDisplaySize size = {});
 
-// save: writes the tree to path. The file is written beside the target and replaces it only
-// when complete. Throws Failure with the file format's messages.
+// save: writes the tree to path through the kit's writer (core/SafeFile.h): beside the target,
+// replacing it only when complete, or in place where only the folder is closed to the user. A
+// file the user may not write is refused, untouched. Throws Failure with the file format's
+// messages ("Cannot create file ...", "Stream write error").
 void save(const DialogTree& tree, const std::string& path, TreeDisplaySize size = {});
 
 struct LoadedDialog {

@@ -2,6 +2,7 @@
 
 #include "core/NodeGrammar.h"
 
+#include <limits>
 #include <utility>
 
 namespace core {
@@ -75,12 +76,22 @@ struct DialogTree::Pool {
 DialogNode* DialogTree::allocate() { return pool_->get(); }
 void DialogTree::release(DialogNode* node) { pool_->put(node); }
 
+namespace {
+
+// Heap bytes of a text beyond the string object itself (short texts live inside it).
+std::size_t textHeapBytes(const std::string& text)
+{
+    return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- tree
 
-DialogTree::DialogTree() : pool_(std::make_unique<Pool>()) {}
+DialogTree::DialogTree() : pool_(std::make_shared<Pool>()) {}
 DialogTree::~DialogTree() = default;
 
-DialogTree::DialogTree(DialogTree&& other) noexcept : pool_(std::make_unique<Pool>())
+DialogTree::DialogTree(DialogTree&& other) noexcept : pool_(std::make_shared<Pool>())
 {
     *this = std::move(other);
 }
@@ -102,6 +113,8 @@ DialogTree& DialogTree::operator=(DialogTree&& other) noexcept
     std::swap(pending_, other.pending_);
     std::swap(indexValid_, other.indexValid_);
     std::swap(index_, other.index_);
+    ++unrecordedEdits_;
+    ++other.unrecordedEdits_;
     return *this;
 }
 
@@ -203,10 +216,30 @@ void DialogTree::notifyChanged(std::vector<DialogNode*>& changed)
 
 namespace {
 
+// The number of a text that reads "Dialog" followed by a number as integer-to-text writes
+// it, or -1 for any other text.
+std::int64_t plainDialogNumber(const std::string& text)
+{
+    if (text.size() <= 6 || text.size() > 16 || text.compare(0, 6, "Dialog") != 0)
+        return -1;
+    if (text[6] == '0' && text.size() > 7)
+        return -1;
+    std::int64_t value = 0;
+    for (std::size_t i = 6; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value <= std::numeric_limits<std::int32_t>::max() ? value : -1;
+}
+
+} // namespace
+
 // What the renumbering does to one node: a dialog gets its number and bold, "Root" bold.
 // Returns whether the node changed.
-bool renumberNode(bool isCountedDialog, std::int32_t number, std::string& text, bool& bold)
+bool DialogTree::renumberNode(DialogNode* node, bool isCountedDialog, std::int32_t number, bool inWalk)
 {
+    std::string& text = node->text_;
     bool touched = false;
     if (isCountedDialog) {
         // "Dialog" and the number, compared in place: most dialogs already read so.
@@ -217,23 +250,48 @@ bool renumberNode(bool isCountedDialog, std::int32_t number, std::string& text, 
             *--p = static_cast<char>('0' + v % 10);
         const std::size_t n = static_cast<std::size_t>(end - p);
         if (text.size() != 6 + n || text.compare(0, 6, "Dialog") != 0 || text.compare(6, n, p, n) != 0) {
+            if (recording_) {
+                // A dialog number needs no saved text, and the dialogs after an inserted,
+                // deleted or moved one all shift by the same amount: one record for the run.
+                const std::int64_t before = plainDialogNumber(text);
+                if (before >= 0) {
+                    const auto shift = static_cast<std::int32_t>(before - number);
+                    TreeChange& c = *recording_;
+                    if (inWalk && c.runEnd_ == number - 1 && !c.records_.empty() && c.records_.back().kind == TreeChange::Record::Numbers
+                        && c.records_.back().value == shift) {
+                        c.records_.back().parent = node;
+                    } else {
+                        c.add({TreeChange::Record::Numbers, false, shift, node, node});
+                    }
+                    if (inWalk)
+                        c.runEnd_ = number;
+                } else {
+                    recording_->texts_.push_back(std::move(text));
+                    recording_->add({TreeChange::Record::Text, false,
+                                     static_cast<std::int32_t>(recording_->texts_.size() - 1), node});
+                }
+            }
             text.assign("Dialog", 6);
             text.append(p, n);
             touched = true;
         }
-        if (!bold) {
-            bold = true;
+        if (!node->bold_) {
+            if (recording_)
+                recording_->add({TreeChange::Record::Bold, false, 0, node});
+            node->bold_ = true;
             touched = true;
         }
     }
-    if (isRoot(text) && !bold) {
-        bold = true;
+    if (isRoot(text) && !node->bold_) {
+        if (recording_)
+            recording_->add({TreeChange::Record::Bold, false, 0, node});
+        node->bold_ = true;
         touched = true;
     }
+    if (touched)
+        noteEdit();
     return touched;
 }
-
-} // namespace
 
 void DialogTree::finishRenumbering(std::int32_t count, std::vector<DialogNode*>& changed)
 {
@@ -242,19 +300,21 @@ void DialogTree::finishRenumbering(std::int32_t count, std::vector<DialogNode*>&
     pending_.clear();
     needFull_ = false;
     counted_ = count;
-    counter_ = count;
+    setDialogCounter(count);
     notifyChanged(changed);
 }
 
 void DialogTree::fullRenumber()
 {
+    if (recording_)
+        recording_->runEnd_ = -1;
     std::vector<DialogNode*> changed;
     std::int32_t count = 0;
     for (DialogNode* n = firstTop_; n; n = n->nextInTreeOrder()) {
         const bool dialog = n->dialogText_;
         if (dialog)
             ++count;
-        if (renumberNode(dialog, count, n->text_, n->bold_) && observer_)
+        if (renumberNode(n, dialog, count, true) && observer_)
             changed.push_back(n);
     }
     finishRenumbering(count, changed);
@@ -279,7 +339,7 @@ void DialogTree::refreshlist()
         }
         if (dialog)
             ++count;
-        if (renumberNode(dialog, count, n->text_, n->bold_))
+        if (renumberNode(n, dialog, count, false))
             changed.push_back(n);
     }
     finishRenumbering(count, changed);
@@ -365,12 +425,17 @@ DialogNode* DialogTree::insertLast(DialogNode* parent, std::string text)
 {
     // The node-creation event: renumber before the new node exists.
     refreshlist();
+    noteEdit();
 
     const int row = parent ? parent->childCount_ : topCount_;
     if (observer_)
         observer_->beginInsert(parent, row);
     DialogNode* node = allocate();
     node->text_ = std::move(text);
+    if (recording_) {
+        recording_->add({TreeChange::Record::Insert, false, 0, node, parent});
+        recording_->heldWhenReverted_ += sizeof(DialogNode) + textHeapBytes(node->text_);
+    }
     node->dialogText_ = isDialogShort(node->text_);
     link(parent, node);
     ++count_;
@@ -412,7 +477,7 @@ DialogNode* DialogTree::addChild(DialogNode* parent, const std::string& text)
     return insertLast(parent, text);
 }
 
-void DialogTree::freeSubtree(DialogNode* node)
+void DialogTree::releaseSubtree(Pool& pool, DialogNode* node)
 {
     // Iterative, so a deep chain cannot exhaust the stack.
     std::vector<DialogNode*> stack{node};
@@ -421,9 +486,95 @@ void DialogTree::freeSubtree(DialogNode* node)
         stack.pop_back();
         for (DialogNode* c = n->firstChild_; c; c = c->next_)
             stack.push_back(c);
-        --count_;
-        release(n);
+        pool.put(n);
     }
+}
+
+int DialogTree::detach(DialogNode* node, std::size_t* bytes)
+{
+    int nodes = 0;
+    std::size_t held = 0;
+    const DialogNode* end = node->lastDescendant()->nextInTreeOrder();
+    for (const DialogNode* n = node; n != end; n = n->nextInTreeOrder()) {
+        ++nodes;
+        if (bytes)
+            held += sizeof(DialogNode) + textHeapBytes(n->text_);
+    }
+    if (bytes)
+        *bytes = held;
+    const bool holdsLast = onLastPath(node);
+    unlink(node);
+    count_ -= nodes;
+    if (holdsLast) {
+        resetLastNode();
+        // The subtree was the end of the tree order: the index just loses its tail.
+        if (indexValid_)
+            index_.resize(index_.size() - static_cast<std::size_t>(nodes));
+    } else {
+        invalidateIndex();
+    }
+    return nodes;
+}
+
+void DialogTree::linkAfter(DialogNode* node, DialogNode* parent, DialogNode* prev)
+{
+    node->parent_ = parent;
+    DialogNode*& first = parent ? parent->firstChild_ : firstTop_;
+    DialogNode*& last = parent ? parent->lastChild_ : lastTop_;
+    if (prev) {
+        node->next_ = prev->next_;
+        prev->next_ = node;
+    } else {
+        node->next_ = first;
+        first = node;
+    }
+    if (last == prev)
+        last = node;
+    if (parent) {
+        ++parent->childCount_;
+        parent->rowsDirty_ = true;
+    } else {
+        ++topCount_;
+        topRowsDirty_ = true;
+    }
+}
+
+void DialogTree::attach(DialogNode* node, DialogNode* parent, DialogNode* prev, int nodeCount)
+{
+    if (observer_)
+        observer_->beginAttach(parent, prev, node, nodeCount);
+    const bool atEnd = (parent ? parent->lastChild_ : lastTop_) == prev && (!parent || onLastPath(parent));
+    linkAfter(node, parent, prev);
+    node->detached_ = false;
+    count_ += nodeCount;
+    if (atEnd && indexValid_) {
+        const DialogNode* end = node->lastDescendant()->nextInTreeOrder();
+        for (DialogNode* n = node; n != end; n = n->nextInTreeOrder()) {
+            n->treeIndex_ = static_cast<int>(index_.size());
+            index_.push_back(n);
+        }
+    } else if (!atEnd) {
+        invalidateIndex();
+    }
+    resetLastNode();
+    if (observer_)
+        observer_->endAttach(node);
+}
+
+void DialogTree::relocate(DialogNode* node, DialogNode* parent, DialogNode* prev)
+{
+    DialogNode* follower = prev ? prev->next_ : (parent ? parent->firstChild_ : firstTop_);
+    if (follower == node)
+        return;  // already stands there
+    const int destRow = follower ? indexAmongSiblings(follower) : (parent ? parent->childCount_ : topCount_);
+    if (observer_)
+        observer_->beginMove(node, parent, destRow);
+    unlink(node);
+    linkAfter(node, parent, prev);
+    invalidateIndex();
+    resetLastNode();
+    if (observer_)
+        observer_->endMove();
 }
 
 void DialogTree::remove(DialogNode* node)
@@ -433,14 +584,22 @@ void DialogTree::remove(DialogNode* node)
     if (subtreeHasCountedDialog(node))
         needFull_ = true;
     dropPendingIn(node);
+    noteEdit();
     if (observer_)
         observer_->beginRemove(node);
-    const bool holdsLast = onLastPath(node);
-    unlink(node);
-    freeSubtree(node);
-    if (holdsLast)
-        resetLastNode();
-    invalidateIndex();
+    DialogNode* parent = node->parent_;
+    DialogNode* prev = prevSibling(node);
+    if (recording_) {
+        // The subtree stays alive in the change, so that reverting it puts the same nodes back.
+        std::size_t bytes = 0;
+        const int nodes = detach(node, &bytes);
+        node->detached_ = true;
+        recording_->add({TreeChange::Record::Detach, false, nodes, node, parent, prev});
+        recording_->heldWhenApplied_ += bytes;
+    } else {
+        detach(node, nullptr);
+        releaseSubtree(*pool_, node);
+    }
     if (observer_)
         observer_->endRemove();
 }
@@ -462,39 +621,19 @@ void DialogTree::moveBefore(DialogNode* node, DialogNode* target)
             return;  // target is the node itself or lies in its subtree
     if (node->next_ == target)
         return;  // already stands there
-    DialogNode* newParent = target->parent_;
-    if (observer_)
-        observer_->beginMove(node, newParent, indexAmongSiblings(target));
-    unlink(node);
-    // Link node right before target.
-    DialogNode* prev = prevSibling(target);
-    node->parent_ = newParent;
-    node->next_ = target;
-    if (prev)
-        prev->next_ = node;
-    else if (newParent)
-        newParent->firstChild_ = node;
-    else
-        firstTop_ = node;
-    if (newParent) {
-        ++newParent->childCount_;
-        newParent->rowsDirty_ = true;
-    } else {
-        ++topCount_;
-        topRowsDirty_ = true;
-    }
+    noteEdit();
+    if (recording_)
+        recording_->add({TreeChange::Record::Move, false, 0, node, node->parent_, prevSibling(node)});
+    relocate(node, target->parent_, prevSibling(target));
     needFull_ = true;
-    invalidateIndex();
-    resetLastNode();
-    if (observer_)
-        observer_->endMove();
 }
 
 void DialogTree::clear()
 {
+    noteEdit();
     if (observer_)
         observer_->beginReset();
-    pool_ = std::make_unique<Pool>();
+    pool_ = std::make_shared<Pool>();
     firstTop_ = lastTop_ = lastNode_ = nullptr;
     topCount_ = count_ = 0;
     counted_ = 0;
@@ -524,7 +663,12 @@ void DialogTree::setText(DialogNode* node, const std::string& text)
 {
     if (!node || node->text_ == text)
         return;
+    noteEdit();
     markPending(node, false, node->dialogText_);
+    if (recording_) {
+        recording_->texts_.push_back(std::move(node->text_));
+        recording_->add({TreeChange::Record::Text, false, static_cast<std::int32_t>(recording_->texts_.size() - 1), node});
+    }
     node->text_ = text;
     node->dialogText_ = isDialogShort(node->text_);
     if (observer_) {
@@ -533,11 +677,31 @@ void DialogTree::setText(DialogNode* node, const std::string& text)
     }
 }
 
+void DialogTree::setImageIndex(DialogNode* node, std::int32_t value)
+{
+    if (!node || node->imageIndex_ == value)
+        return;
+    noteEdit();
+    if (recording_)
+        recording_->add({TreeChange::Record::Image, false, node->imageIndex_, node});
+    node->imageIndex_ = value;
+}
+
 void DialogTree::setAttributes(DialogNode* node, std::int32_t image, std::int32_t selected, std::int32_t state,
                                std::int32_t overlay, std::uint32_t data)
 {
     if (!node)
         return;
+    if (node->imageIndex_ == image && node->selectedIndex_ == selected && node->stateIndex_ == state
+        && node->overlayIndex_ == overlay && node->data_ == data)
+        return;
+    noteEdit();
+    if (recording_) {
+        recording_->attributes_.push_back(
+            {node->imageIndex_, node->selectedIndex_, node->stateIndex_, node->overlayIndex_, node->data_});
+        recording_->add({TreeChange::Record::Attributes, false,
+                         static_cast<std::int32_t>(recording_->attributes_.size() - 1), node});
+    }
     node->imageIndex_ = image;
     node->selectedIndex_ = selected;
     node->stateIndex_ = state;
@@ -549,11 +713,275 @@ void DialogTree::SetNodeBoldState(DialogNode* node, bool on)
 {
     if (!node || node->bold_ == on)
         return;
+    noteEdit();
+    if (!on)
+        markPending(node, false, node->dialogText_);  // the next renumbering makes it bold again
+    if (recording_)
+        recording_->add({TreeChange::Record::Bold, node->bold_, 0, node});
     node->bold_ = on;
     if (observer_) {
         std::vector<DialogNode*> one{node};
         observer_->nodesChanged(one);
     }
+}
+
+void DialogTree::setDialogCounter(std::int32_t value)
+{
+    if (counter_ == value)
+        return;
+    noteEdit();
+    if (recording_)
+        recording_->add({TreeChange::Record::Counter, false, counter_});
+    counter_ = value;
+}
+
+bool DialogTree::contains(const DialogNode* node) const
+{
+    if (!node)
+        return false;
+    while (node->parent_)
+        node = node->parent_;
+    return !node->detached_;
+}
+
+// ---------------------------------------------------------------- recording
+
+void DialogTree::startRecording(TreeChange& change)
+{
+    change = TreeChange();
+    change.pool_ = pool_;
+    recording_ = &change;
+}
+
+void DialogTree::stopRecording()
+{
+    TreeChange* change = recording_;
+    recording_ = nullptr;
+    if (!change || change->subjectSet_)
+        return;
+    // The subject: the first node inserted, taken out or moved, else the first node changed.
+    for (const TreeChange::Record& r : change->records_) {
+        if (r.kind == TreeChange::Record::Insert || r.kind == TreeChange::Record::Detach
+            || r.kind == TreeChange::Record::Move) {
+            change->subject_ = r.node;
+            return;
+        }
+        if (!change->subject_)
+            change->subject_ = r.node;
+    }
+}
+
+void DialogTree::settleAfterApplying()
+{
+    // The change put back texts and nodes without the renumbering's bookkeeping: the next
+    // renumbering walks the whole tree, which is what the bookkeeping stands for.
+    for (DialogNode* n : pending_)
+        n->pending_ = n->pendingAtEnd_ = n->wasCounted_ = false;
+    pending_.clear();
+    needFull_ = true;
+    resetLastNode();
+}
+
+bool DialogTree::apply(TreeChange& change, bool forward)
+{
+    if (recording_ || applying_)
+        return false;
+    const std::shared_ptr<Pool> pool = change.pool_.lock();
+    if (!pool || pool != pool_ || change.applied_ == forward)
+        return false;
+    applying_ = true;
+    // Texts and bold states are announced once, at the end, for the nodes then in the tree:
+    // after the structural changes, so that a view relays its rows out once.
+    std::vector<DialogNode*> changed;
+    // The subject's place, when it goes out of the tree: the node that then stands there,
+    // else the one before it, else its parent.
+    auto goingOut = [&](DialogNode* node, DialogNode* parent, DialogNode* prev) {
+        if (node != change.subject_)
+            return;
+        DialogNode* follower = prev ? prev->next_ : (parent ? parent->firstChild_ : firstTop_);
+        change.place_ = follower ? follower : prev ? prev : parent;
+    };
+    auto take = [&](TreeChange::Record& r, DialogNode* parent) {
+        DialogNode* prev = prevSibling(r.node);
+        if (observer_)
+            observer_->beginRemove(r.node);
+        detach(r.node, nullptr);
+        r.node->detached_ = true;
+        if (observer_)
+            observer_->endRemove();
+        goingOut(r.node, parent, prev);
+    };
+    auto step = [&](TreeChange::Record& r) {
+        using R = TreeChange::Record;
+        switch (r.kind) {
+        case R::Insert:
+            if (forward) {
+                attach(r.node, r.parent, r.parent ? r.parent->lastChild_ : lastTop_, 1);
+            } else {
+                take(r, r.parent);
+            }
+            break;
+        case R::Detach:
+            if (forward) {
+                take(r, r.parent);
+            } else {
+                attach(r.node, r.parent, r.prev, r.value);
+            }
+            break;
+        case R::Move: {
+            DialogNode* parent = r.node->parent_;
+            DialogNode* prev = prevSibling(r.node);
+            relocate(r.node, r.parent, r.prev);
+            r.parent = parent;
+            r.prev = prev;
+            break;
+        }
+        case R::Text: {
+            std::string& saved = change.texts_[static_cast<std::size_t>(r.value)];
+            std::swap(r.node->text_, saved);
+            r.node->dialogText_ = isDialogShort(r.node->text_);
+            changed.push_back(r.node);
+            break;
+        }
+        case R::Numbers: {
+            const std::int64_t shift = forward ? -std::int64_t(r.value) : r.value;
+            const DialogNode* end = r.parent->nextInTreeOrder();
+            for (DialogNode* n = r.node; n != end; n = n->nextInTreeOrder()) {
+                if (!n->dialogText_)
+                    continue;
+                n->text_ = grammar::dialogText(plainDialogNumber(n->text_) + shift);
+                changed.push_back(n);
+            }
+            break;
+        }
+        case R::Bold: {
+            const bool now = r.node->bold_;
+            r.node->bold_ = r.flag;
+            r.flag = now;
+            changed.push_back(r.node);
+            break;
+        }
+        case R::Image:
+            std::swap(r.node->imageIndex_, r.value);
+            break;
+        case R::Attributes: {
+            TreeChange::SavedAttributes& a = change.attributes_[static_cast<std::size_t>(r.value)];
+            std::swap(r.node->imageIndex_, a.image);
+            std::swap(r.node->selectedIndex_, a.selected);
+            std::swap(r.node->stateIndex_, a.state);
+            std::swap(r.node->overlayIndex_, a.overlay);
+            std::swap(r.node->data_, a.data);
+            break;
+        }
+        case R::Counter:
+            std::swap(counter_, r.value);
+            break;
+        }
+    };
+    if (forward) {
+        for (TreeChange::Record& r : change.records_)
+            step(r);
+    } else {
+        for (auto it = change.records_.rbegin(); it != change.records_.rend(); ++it)
+            step(*it);
+    }
+    std::size_t kept = 0;
+    for (DialogNode* n : changed)
+        if (contains(n))
+            changed[kept++] = n;
+    changed.resize(kept);
+    notifyChanged(changed);
+    change.applied_ = forward;
+    applying_ = false;
+    settleAfterApplying();
+    return true;
+}
+
+// ---------------------------------------------------------------- changes
+
+TreeChange::~TreeChange() { release(); }
+
+TreeChange::TreeChange(TreeChange&& other) noexcept { *this = std::move(other); }
+
+TreeChange& TreeChange::operator=(TreeChange&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    release();
+    records_ = std::move(other.records_);
+    texts_ = std::move(other.texts_);
+    attributes_ = std::move(other.attributes_);
+    pool_ = std::move(other.pool_);
+    subject_ = other.subject_;
+    alternate_ = other.alternate_;
+    subjectSet_ = other.subjectSet_;
+    place_ = other.place_;
+    applied_ = other.applied_;
+    heldWhenApplied_ = other.heldWhenApplied_;
+    heldWhenReverted_ = other.heldWhenReverted_;
+    other.records_.clear();
+    other.texts_.clear();
+    other.attributes_.clear();
+    other.pool_.reset();
+    other.subject_ = other.alternate_ = other.place_ = nullptr;
+    other.subjectSet_ = false;
+    other.applied_ = true;
+    other.heldWhenApplied_ = other.heldWhenReverted_ = 0;
+    return *this;
+}
+
+void TreeChange::add(const Record& record)
+{
+    records_.push_back(record);
+    runEnd_ = -1;
+}
+
+void TreeChange::release()
+{
+    // Nodes that this change keeps out of the tree belong to it: the subtrees it took out
+    // while it stands, the nodes it inserted while it is reverted. When the tree's nodes are
+    // gone (cleared, replaced, destroyed), so are these.
+    const std::shared_ptr<DialogTree::Pool> pool = pool_.lock();
+    if (pool) {
+        const Record::Kind held = applied_ ? Record::Detach : Record::Insert;
+        for (const Record& r : records_)
+            if (r.kind == held && r.node->detached_) {
+                r.node->detached_ = false;
+                DialogTree::releaseSubtree(*pool, r.node);
+            }
+    }
+    records_.clear();
+    texts_.clear();
+    attributes_.clear();
+    pool_.reset();
+}
+
+bool TreeChange::revert(DialogTree& tree) { return tree.apply(*this, false); }
+bool TreeChange::replay(DialogTree& tree) { return tree.apply(*this, true); }
+
+void TreeChange::setSubject(DialogNode* node, DialogNode* alternate)
+{
+    subject_ = node;
+    alternate_ = alternate;
+    subjectSet_ = true;
+}
+
+DialogNode* TreeChange::focus(const DialogTree& tree) const
+{
+    for (DialogNode* n : {subject_, alternate_, place_})
+        if (n && tree.contains(n))
+            return n;
+    return tree.firstTopLevel();
+}
+
+std::size_t TreeChange::memoryBytes() const
+{
+    std::size_t bytes = sizeof(TreeChange) + records_.capacity() * sizeof(Record)
+                        + texts_.capacity() * sizeof(std::string)
+                        + attributes_.capacity() * sizeof(SavedAttributes);
+    for (const std::string& t : texts_)
+        bytes += textHeapBytes(t);
+    return bytes + (applied_ ? heldWhenApplied_ : heldWhenReverted_);
 }
 
 // ---------------------------------------------------------------- look-ups

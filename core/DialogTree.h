@@ -6,6 +6,7 @@
 // (every node of a load, every node of a dialog added at the end) costs O(1): only changes
 // that can shift dialog numbers (a dialog inserted in the middle, a dialog deleted or moved,
 // a dialog text edited) lead to one walk over the tree at the next renumbering.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 namespace core {
 
 class DialogTree;
+class TreeChange;
 
 class DialogNode {
 public:
@@ -40,6 +42,7 @@ public:
 
 private:
     friend class DialogTree;
+    friend class TreeChange;
     std::string text_;
     DialogNode* parent_ = nullptr;
     DialogNode* firstChild_ = nullptr;
@@ -60,6 +63,7 @@ private:
     bool wasCounted_ = false;     // pending text change of a node the last renumbering counted
     bool dialogText_ = false;     // the text begins with "Di" (kept with the text, so the
                                   // renumbering's walk need not read texts stored elsewhere)
+    bool detached_ = false;       // taken out of the tree by a recorded change, kept by it
 };
 
 // Receives precise change notifications, e.g. to drive an item model.
@@ -76,6 +80,10 @@ public:
     virtual void endMove() {}
     // Text or bold state of these nodes changed (one call per renumbering or edit).
     virtual void nodesChanged(const std::vector<DialogNode*>& /*nodes*/) {}
+    // A subtree of nodeCount nodes that a recorded change took out goes back: node becomes
+    // the child of parent (null: top level) right after prev (null: as the first child).
+    virtual void beginAttach(DialogNode* /*parent*/, DialogNode* /*prev*/, DialogNode* /*node*/, int /*nodeCount*/) {}
+    virtual void endAttach(DialogNode* /*node*/) {}
     virtual void beginReset() {}
     virtual void endReset() {}
 };
@@ -116,7 +124,7 @@ public:
 
     // --- the dialog counter (set by every renumbering) ---
     std::int32_t dialogCounter() const { return counter_; }
-    void setDialogCounter(std::int32_t value) { counter_ = value; }
+    void setDialogCounter(std::int32_t value);
 
     // --- changing. Every add runs the renumbering first, as the node-creation event does. ---
     DialogNode* addTopLevel(const std::string& text);
@@ -138,7 +146,7 @@ public:
     void replaceWith(DialogTree&& other);
 
     void setText(DialogNode* node, const std::string& text);
-    void setImageIndex(DialogNode* node, std::int32_t value) { if (node) node->imageIndex_ = value; }
+    void setImageIndex(DialogNode* node, std::int32_t value);
     // Raw attributes as read from a file.
     void setAttributes(DialogNode* node, std::int32_t image, std::int32_t selected, std::int32_t state,
                        std::int32_t overlay, std::uint32_t data);
@@ -149,13 +157,30 @@ public:
     // order and are bold, "Root" is bold, the counter becomes n.
     void refreshlist();
 
+    // --- recording, for undo and redo ---
+    // While recording, every change above (the renumbering's included) is written into
+    // change, and nodes that are deleted stay alive in it instead of being freed, so that the
+    // change can be reverted and replayed exactly (TreeChange). One change at a time; clear()
+    // and replaceWith() are not recorded and make every earlier change unusable.
+    void startRecording(TreeChange& change);
+    void stopRecording();
+    bool recording() const { return recording_ != nullptr; }
+    // Counts the changes made while nothing was recording (and not by reverting or replaying
+    // a change): a history of changes is only valid while this stays the same.
+    std::uint64_t unrecordedEdits() const { return unrecordedEdits_; }
+    // Whether node stands in the tree (false for nodes a recorded change holds outside it).
+    bool contains(const DialogNode* node) const;
+
 private:
+    friend class TreeChange;
     DialogNode* allocate();
     void release(DialogNode* node);
     DialogNode* insertLast(DialogNode* parent, std::string text);
     void link(DialogNode* parent, DialogNode* node);
     void unlink(DialogNode* node);
-    void freeSubtree(DialogNode* node);
+    struct Pool;
+    // Frees a subtree that stands in no tree.
+    static void releaseSubtree(Pool& pool, DialogNode* node);
     void markPending(DialogNode* node, bool atEnd, bool wasCounted);
     void dropPendingIn(const DialogNode* subtree);
     void fullRenumber();
@@ -168,9 +193,26 @@ private:
     bool onLastPath(const DialogNode* node) const;
     void resetLastNode() { lastNode_ = lastTop_ ? const_cast<DialogNode*>(lastTop_->lastDescendant()) : nullptr; }
     void notifyChanged(std::vector<DialogNode*>& changed);
+    // inWalk: called by a walk over the whole tree in tree order, so that consecutive numbers
+    // are neighbouring dialogs and their changes can be recorded as one run.
+    bool renumberNode(DialogNode* node, bool isCountedDialog, std::int32_t number, bool inWalk);
+    // Takes node with its subtree out of the tree; returns the number of nodes it holds and,
+    // when bytes is given, the memory they take.
+    int detach(DialogNode* node, std::size_t* bytes);
+    // Links a node that stands nowhere as the child of parent right after prev (null: first).
+    void linkAfter(DialogNode* node, DialogNode* parent, DialogNode* prev);
+    // Puts a subtree taken out by detach back, as the child of parent right after prev.
+    void attach(DialogNode* node, DialogNode* parent, DialogNode* prev, int nodeCount);
+    // Moves node so it stands as the child of parent right after prev.
+    void relocate(DialogNode* node, DialogNode* parent, DialogNode* prev);
+    // Bookkeeping of the incremental renumbering after a change was reverted or replayed:
+    // the next renumbering walks the whole tree.
+    void settleAfterApplying();
+    void noteEdit() { if (!recording_ && !applying_) ++unrecordedEdits_; }
+    // Reverts (forward false) or replays a recorded change.
+    bool apply(TreeChange& change, bool forward);
 
-    struct Pool;
-    std::unique_ptr<Pool> pool_;
+    std::shared_ptr<Pool> pool_;
     TreeObserver* observer_ = nullptr;
     DialogNode* firstTop_ = nullptr;
     DialogNode* lastTop_ = nullptr;
@@ -184,6 +226,83 @@ private:
     std::vector<DialogNode*> pending_;
     mutable bool indexValid_ = false;
     mutable std::vector<DialogNode*> index_;
+    TreeChange* recording_ = nullptr;
+    bool applying_ = false;
+    std::uint64_t unrecordedEdits_ = 0;
+};
+
+// One recorded change of a tree: every primitive change in the order the tree made it
+// (nodes inserted, subtrees taken out, nodes moved, texts, bold states, image indexes and the
+// dialog counter set), so that it can be reverted to the tree exactly as it was before and
+// replayed to the tree exactly as it was after, dialog numbers and counter included. Subtrees
+// the change takes out are held here, never copied; they are freed with the change, unless
+// the tree's nodes went first (cleared, replaced or destroyed).
+class TreeChange {
+public:
+    TreeChange() = default;
+    ~TreeChange();
+    TreeChange(TreeChange&& other) noexcept;
+    TreeChange& operator=(TreeChange&& other) noexcept;
+    TreeChange(const TreeChange&) = delete;
+    TreeChange& operator=(const TreeChange&) = delete;
+
+    bool empty() const { return records_.empty(); }
+    std::size_t size() const { return records_.size(); }
+    // Whether the tree stands as after the change (after recording and after replay).
+    bool applied() const { return applied_; }
+    // Revert to the tree before the change / replay it. Each needs the tree in the state the
+    // change left it in (as after recording or replay / after revert); they return false and
+    // do nothing when tree is not the tree the change was recorded on, or its nodes have
+    // been replaced since.
+    bool revert(DialogTree& tree);
+    bool replay(DialogTree& tree);
+
+    // The node the change acted on: the first node it inserted, took out or moved (else the
+    // first it changed), unless set. The alternate is shown when the subject is out of the tree.
+    DialogNode* subject() const { return subject_; }
+    void setSubject(DialogNode* node, DialogNode* alternate = nullptr);
+    // The node to show after a revert or replay: the subject when it stands in the tree, else
+    // the alternate when that does, else the node that now stands at the subject's place.
+    DialogNode* focus(const DialogTree& tree) const;
+
+    // Bytes this change holds: its records and saved texts, and the nodes it keeps out of
+    // the tree in its present state.
+    std::size_t memoryBytes() const;
+
+private:
+    friend class DialogTree;
+    struct Record {
+        // Numbers: the renumbering gave the dialogs from node to last, in tree order, new
+        // numbers that differ from their former ones by the same amount (value: old - new).
+        enum Kind : std::uint8_t { Insert, Detach, Move, Text, Numbers, Bold, Image, Attributes, Counter };
+        Kind kind;
+        bool flag = false;          // Bold: the other state
+        std::int32_t value = 0;     // Detach: nodes; Text/Attributes: slot; Numbers: old - new;
+                                    // Image, Counter: the other value
+        DialogNode* node = nullptr;
+        DialogNode* parent = nullptr;  // Insert, Detach, Move: the parent (Move: the other place's);
+                                       // Numbers: the last dialog of the run
+        DialogNode* prev = nullptr;    // Detach, Move: the previous sibling (Move: the other place's)
+    };
+    struct SavedAttributes {
+        std::int32_t image, selected, state, overlay;
+        std::uint32_t data;
+    };
+    void add(const Record& record);
+    void release();
+
+    std::vector<Record> records_;
+    std::int64_t runEnd_ = -1;             // the number of the last dialog of an open Numbers run
+    std::vector<std::string> texts_;
+    std::vector<SavedAttributes> attributes_;
+    std::weak_ptr<DialogTree::Pool> pool_;
+    DialogNode* subject_ = nullptr;
+    DialogNode* alternate_ = nullptr;
+    bool subjectSet_ = false;
+    DialogNode* place_ = nullptr;          // where the subject stood when it last went out
+    bool applied_ = true;
+    std::size_t heldWhenApplied_ = 0;      // bytes of the subtrees it took out
+    std::size_t heldWhenReverted_ = 0;     // bytes of the nodes it inserted
 };
 
 // getparentnode: the dialog a node belongs to: the nearest ancestor whose text begins

@@ -170,23 +170,26 @@ UpdateResult updateNode(DialogTree& tree, DialogNode* selected, const std::strin
     return UpdateResult::Updated;
 }
 
-DeletePlan planDelete(const DialogNode* selected)
+DeletePlan planDelete(const DialogTree& tree, const DialogNode* selected)
 {
     DeletePlan plan;
     if (!selected)
         return plan;
     DialogNode* self = const_cast<DialogNode*>(selected);
     const std::string& t = selected->text();
-    if (isRoot(t)) {
+    if (selected == tree.firstTopLevel()) {
+        // The root node itself (tree index 0) stays, whatever its text has become.
+        plan.step = DeleteStep::RootRefused;
+    } else if (!selected->parent()) {
+        // Every other top-level node is a dialog as a whole, also when its text was changed in
+        // place or it is a stray configuration node of a tree without a root.
+        plan = {DeleteStep::AskDialog, self};
+    } else if (isRoot(t)) {
         plan.step = DeleteStep::RootRefused;
     } else if (isDialogShort(t)) {
         plan = {DeleteStep::AskDialog, self};
     } else if (isAction(t)) {
         plan = {DeleteStep::AtOnce, self};
-    } else if (!selected->parent()) {
-        // A top-level node that is neither a dialog nor the root by its text can only be the
-        // root node renamed in place; the root stays.
-        plan.step = DeleteStep::RootRefused;
     } else {
         plan.target = getparentnode(selected);
         plan.step = isChoice(t) ? DeleteStep::AskChoice : DeleteStep::AskEnclosing;
@@ -205,10 +208,9 @@ bool carryOutDelete(DialogTree& tree, const DeletePlan& plan)
         return true;
     case DeleteStep::AskChoice:
     case DeleteStep::AskEnclosing:
-        if (!plan.target || isRoot(plan.target->text()))
-            return false;
-        [[fallthrough]];
     case DeleteStep::AskDialog:
+        if (!plan.target || plan.target == tree.firstTopLevel())
+            return false;
         tree.remove(plan.target);
         tree.refreshlist();
         return true;

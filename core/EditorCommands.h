@@ -110,12 +110,13 @@ struct DeletePlan {
     DeleteStep step = DeleteStep::Nothing;
     DialogNode* target = nullptr;
 };
-// Decides what Delete selected does with the selected node.
-DeletePlan planDelete(const DialogNode* selected);
+// Decides what Delete selected does with the selected node. Only the root node itself (tree
+// index 0) is refused; every other top-level node is deleted as a whole dialog.
+DeletePlan planDelete(const DialogTree& tree, const DialogNode* selected);
 
 // Carries out a plan after the author agreed (questions) or at once (AtOnce). Deletes the
 // target with its subtree and renumbers when a dialog went. Returns false, deleting nothing,
-// when the target is the root node ("Root can not be deleted!").
+// when the target is the root node at tree index 0 ("Root can not be deleted!").
 bool carryOutDelete(DialogTree& tree, const DeletePlan& plan);
 
 // Drag and drop of a dialog onto a dialog: when both texts begin with "Dialog" the dragged

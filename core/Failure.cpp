@@ -6,6 +6,8 @@ namespace core {
 
 std::string systemErrorText(int errorNumber)
 {
+    if (errorNumber == kErrorNotARegularFile)
+        return "Not a regular file";
     std::string text = std::strerror(errorNumber);
     while (!text.empty() && (text.back() == '.' || text.back() == ' '))
         text.pop_back();

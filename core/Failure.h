@@ -11,7 +11,12 @@ public:
     explicit Failure(const std::string& message) : std::runtime_error(message) {}
 };
 
-// The system's text for an errno value, without trailing full stops and blanks.
+// Stands beside the errno values: a name that exists but is no regular file (a device, a
+// FIFO, a socket), which the kit never reads or writes as a file.
+constexpr int kErrorNotARegularFile = -1;
+
+// The system's text for an errno value (or kErrorNotARegularFile), without trailing full
+// stops and blanks.
 std::string systemErrorText(int errorNumber);
 
 } // namespace core

@@ -171,34 +171,44 @@ bool isSectionHeader(const std::string& line)
     return !t.empty() && t.front() == '[';
 }
 
-struct SectionEntry {
-    std::size_t header = std::string::npos;  // line of "[Default Applications]"
-    std::size_t end = 0;                     // first line after the section
-    std::size_t key = std::string::npos;     // line of the MIME type's entry
+struct DefaultSection {
+    std::size_t header = 0;  // line of "[Default Applications]"
+    std::size_t end = 0;     // first line after the section
 };
 
-SectionEntry findDefaultEntry(const std::vector<std::string>& lines, const std::string& mimeType)
+// Every "[Default Applications]" section of the file, in order: a file may hold the header
+// more than once.
+std::vector<DefaultSection> defaultSections(const std::vector<std::string>& lines)
 {
-    SectionEntry found;
+    std::vector<DefaultSection> sections;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (trimmed(lines[i]) == kDefaultSection) {
-            found.header = i;
-            break;
-        }
+        if (trimmed(lines[i]) != kDefaultSection)
+            continue;
+        DefaultSection section{i, i + 1};
+        while (section.end < lines.size() && !isSectionHeader(lines[section.end]))
+            ++section.end;
+        sections.push_back(section);
+        i = section.end - 1;
     }
-    if (found.header == std::string::npos)
-        return found;
-    found.end = found.header + 1;
-    while (found.end < lines.size() && !isSectionHeader(lines[found.end]))
-        ++found.end;
-    for (std::size_t i = found.header + 1; i < found.end; ++i) {
-        const std::string t = trimmed(lines[i]);
-        const std::size_t eq = t.find('=');
-        if (!t.empty() && t.front() != '#' && eq != std::string::npos && trimmed(t.substr(0, eq)) == mimeType) {
-            found.key = i;
-            break;
-        }
-    }
+    return sections;
+}
+
+bool isEntryOf(const std::string& line, const std::string& mimeType)
+{
+    const std::string t = trimmed(line);
+    const std::size_t eq = t.find('=');
+    return !t.empty() && t.front() != '#' && eq != std::string::npos && trimmed(t.substr(0, eq)) == mimeType;
+}
+
+// The lines of the MIME type's entries in every "[Default Applications]" section.
+std::vector<std::size_t> defaultEntries(const std::vector<std::string>& lines,
+                                        const std::vector<DefaultSection>& sections, const std::string& mimeType)
+{
+    std::vector<std::size_t> found;
+    for (const DefaultSection& section : sections)
+        for (std::size_t i = section.header + 1; i < section.end; ++i)
+            if (isEntryOf(lines[i], mimeType))
+                found.push_back(i);
     return found;
 }
 
@@ -472,24 +482,32 @@ std::string FreedesktopFileTypes::withDefaultApplication(std::string_view mimeap
                                                          const std::string& desktopId)
 {
     std::vector<std::string> lines = linesWithEndings(mimeapps);
-    const SectionEntry entry = findDefaultEntry(lines, mimeType);
-    if (entry.header == std::string::npos) {
+    const std::vector<DefaultSection> sections = defaultSections(lines);
+    if (sections.empty()) {
         std::string out(mimeapps);
         if (!out.empty() && out.back() != '\n')
             out += '\n';
         return out + kDefaultSection + "\n" + entryLine(mimeType, {desktopId});
     }
-    if (entry.key != std::string::npos) {
-        std::vector<std::string> ids = desktopIds(lines[entry.key]);
-        if (!ids.empty() && ids.front() == desktopId)
-            return std::string(mimeapps);
-        ids.erase(std::remove(ids.begin(), ids.end(), desktopId), ids.end());
-        ids.insert(ids.begin(), desktopId);
-        lines[entry.key] = entryLine(mimeType, ids);
-        return joined(lines);
+    const std::vector<std::size_t> entries = defaultEntries(lines, sections, mimeType);
+    if (!entries.empty()) {
+        // The type's entry wherever it stands (in each section that holds it) gets the
+        // program first; nothing else changes.
+        bool changed = false;
+        for (const std::size_t line : entries) {
+            std::vector<std::string> ids = desktopIds(lines[line]);
+            if (!ids.empty() && ids.front() == desktopId)
+                continue;
+            ids.erase(std::remove(ids.begin(), ids.end(), desktopId), ids.end());
+            ids.insert(ids.begin(), desktopId);
+            lines[line] = entryLine(mimeType, ids);
+            changed = true;
+        }
+        return changed ? joined(lines) : std::string(mimeapps);
     }
-    std::size_t after = entry.header;
-    for (std::size_t i = entry.header + 1; i < entry.end; ++i)
+    const DefaultSection& first = sections.front();
+    std::size_t after = first.header;
+    for (std::size_t i = first.header + 1; i < first.end; ++i)
         if (!trimmed(lines[i]).empty())
             after = i;
     if (lines[after].empty() || lines[after].back() != '\n')
@@ -502,25 +520,38 @@ std::string FreedesktopFileTypes::withoutDefaultApplication(std::string_view mim
                                                             const std::string& desktopId)
 {
     std::vector<std::string> lines = linesWithEndings(mimeapps);
-    const SectionEntry entry = findDefaultEntry(lines, mimeType);
-    if (entry.key == std::string::npos)
-        return std::string(mimeapps);
-    std::vector<std::string> ids = desktopIds(lines[entry.key]);
-    const auto kept = std::remove(ids.begin(), ids.end(), desktopId);
-    if (kept == ids.end())
-        return std::string(mimeapps);
-    ids.erase(kept, ids.end());
-    if (!ids.empty()) {
-        lines[entry.key] = entryLine(mimeType, ids);
-        return joined(lines);
+    const std::vector<DefaultSection> sections = defaultSections(lines);
+    bool changed = false;
+    // From the last section to the first, so that removing lines keeps the earlier indices.
+    for (auto section = sections.rbegin(); section != sections.rend(); ++section) {
+        bool removedLine = false;
+        for (std::size_t i = section->end; i-- > section->header + 1;) {
+            if (!isEntryOf(lines[i], mimeType))
+                continue;
+            std::vector<std::string> ids = desktopIds(lines[i]);
+            const auto kept = std::remove(ids.begin(), ids.end(), desktopId);
+            if (kept == ids.end())
+                continue;
+            ids.erase(kept, ids.end());
+            changed = true;
+            if (!ids.empty()) {
+                lines[i] = entryLine(mimeType, ids);
+            } else {
+                lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+                removedLine = true;
+            }
+        }
+        // The header goes with the entry only where registering may have written it: the
+        // file's one "[Default Applications]" section, left with nothing else in it.
+        if (!removedLine || sections.size() != 1)
+            continue;
+        bool sectionEmpty = true;
+        for (std::size_t i = section->header + 1; i < lines.size() && !isSectionHeader(lines[i]); ++i)
+            sectionEmpty = sectionEmpty && trimmed(lines[i]).empty();
+        if (sectionEmpty)
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(section->header));
     }
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(entry.key));
-    bool sectionEmpty = true;
-    for (std::size_t i = entry.header + 1; i + 1 < entry.end; ++i)
-        sectionEmpty = sectionEmpty && trimmed(lines[i]).empty();
-    if (sectionEmpty)
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(entry.header));
-    return joined(lines);
+    return changed ? joined(lines) : std::string(mimeapps);
 }
 
 std::string FreedesktopFileTypes::installedDesktopEntry(const std::string& programPath) const

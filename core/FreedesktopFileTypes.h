@@ -15,11 +15,14 @@
 //
 // Unregistering an extension removes the packages that registering wrote for it (marked as
 // such; another program's package is never touched), the desktop file of each such type and
-// its entry in mimeapps.list; the "[Default Applications]" header goes when nothing else is left
-// in that section, mimeapps.list when nothing is left in it, and the folders mime/packages, mime
-// and applications when they are left empty. So registering and unregistering again restores
-// the folders as they were (mimeapps.list byte for byte when it ended with a line break and held
-// no default for the same MIME type), apart from the databases the tools rebuild.
+// its entry in mimeapps.list, in whichever "[Default Applications]" section holds it (a file may
+// repeat that header). The header goes with the entry only when it is the file's one such
+// section and nothing else is left in it, mimeapps.list when nothing is left in it, and the
+// folders mime/packages, mime and applications when they are left empty. Registering twice
+// changes nothing the second time, nor does unregistering twice. So registering and
+// unregistering again restores the folders as they were (mimeapps.list byte for byte when it
+// ended with a line break, held no default for the same MIME type and no lone empty
+// "[Default Applications]" section), apart from the databases the tools rebuild.
 //
 // An installed program comes with its own desktop entry and the system-wide MIME type; for it
 // the registration writes the package and makes that entry the default (setInstalledDesktopId).
@@ -93,7 +96,9 @@ public:
     // escapes of the file itself): in double quotes, with \ " ` $ escaped and % doubled.
     static std::string quoteExecArgument(std::string_view argument);
 
-    // mimeapps.list with "<desktopId>" first in the default list of mimeType / without it.
+    // mimeapps.list with "<desktopId>" first in the default list of mimeType / without it. Only
+    // the type's entries in "[Default Applications]" sections change; every other line stays
+    // byte for byte.
     static std::string withDefaultApplication(std::string_view mimeapps, const std::string& mimeType,
                                               const std::string& desktopId);
     static std::string withoutDefaultApplication(std::string_view mimeapps, const std::string& mimeType,

@@ -84,6 +84,8 @@ std::string_view truncated(std::string_view value, bool utf8)
     return value;
 }
 
+bool fitsCp1252(std::string_view utf8) { return cp1252ToUtf8(utf8ToCp1252(utf8)) == utf8; }
+
 [[noreturn]] void throwWriteFailure(const std::string& path)
 {
     throw Failure("Unable to write to " + path);
@@ -201,9 +203,14 @@ IniDocument IniDocument::fromBytes(std::string_view bytes)
 IniDocument IniDocument::readFile(const std::string& path)
 {
     std::string bytes;
-    if (path.empty() || !readWholeFile(path, bytes))
+    int error = 0;
+    if (path.empty())
         return IniDocument();
-    return fromBytes(bytes);
+    if (readWholeFile(path, bytes, &error))
+        return fromBytes(bytes);
+    if (error == ENOENT || error == ENOTDIR)
+        return IniDocument();
+    throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(error));
 }
 
 IniDocument IniDocument::openForUpdate(const std::string& path)
@@ -321,8 +328,19 @@ bool IniDocument::hasSection(std::string_view section) const
     return !fileSection.empty() && findSection(fileSection) != std::string::npos;
 }
 
+void IniDocument::switchToUtf8()
+{
+    for (Line& line : lines_)
+        line = parseLine(cp1252ToUtf8(line.text), std::move(line.eol));
+    utf8_ = true;
+}
+
 void IniDocument::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
+    // Windows-1252 as long as it holds every text; a text it cannot hold turns the whole file
+    // into UTF-8 with a byte order mark rather than into question marks.
+    if (!utf8_ && !(fitsCp1252(section) && fitsCp1252(key) && fitsCp1252(value)))
+        switchToUtf8();
     const std::string fileSection = toFile(trim(section));
     const std::string fileKey = toFile(trim(key));
     if (fileSection.empty() || hasLineBreak(fileSection) || fileSection.find(']') != std::string::npos)

@@ -12,10 +12,14 @@
 //   of its section and a new section at the end of the file; every other line, its bytes
 //   and its line break stay as they are; new lines end with CR LF;
 // - the file holds Windows-1252 text (UTF-8 when it starts with a UTF-8 byte order mark);
-//   the interface takes and gives UTF-8;
-// - a missing file reads as empty and is created by the first write;
-// - every write reaches the disk through a file written beside the target and moved over
-//   it, so the previous version survives any failure.
+//   the interface takes and gives UTF-8; a write of a text that Windows-1252 cannot hold
+//   turns a Windows-1252 file into UTF-8 with a byte order mark, every line converted, so
+//   that no character is lost;
+// - a missing file reads as empty and is created by the first write; only regular files
+//   are read;
+// - every write reaches the disk through the kit's one writer (core/SafeFile.h): written
+//   beside the target and moved over it, so the previous version survives any failure, or
+//   in place where only the folder is closed to the user.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,8 +45,10 @@ public:
 
     // The bytes of a file as they stand.
     static IniDocument fromBytes(std::string_view bytes);
-    // For reading: a file that is missing or cannot be read gives an empty document, as
-    // the profile functions do.
+    // For reading: a missing file gives an empty document, as the profile functions do. A
+    // name that exists but cannot be read - no regular file (a folder, a device, a FIFO),
+    // no permission, a read error - throws Failure("Cannot open file ..."), so that no
+    // reader waits on a FIFO, reads a device without end or mistakes the file for empty.
     static IniDocument readFile(const std::string& path);
     // For updating: a missing file gives an empty document; a file that exists but cannot
     // be read throws Failure("Unable to write to " + path), since writing it back would
@@ -51,8 +57,9 @@ public:
 
     // The file's bytes.
     std::string bytes() const;
-    // Stores the document at path (written beside, then moved over the file). Throws
-    // Failure("Unable to write to " + path) when that fails; the old file is then intact.
+    // Stores the document at path through the kit's writer. Throws
+    // Failure("Unable to write to " + path) when that fails: then where creating the file
+    // would fail (the file is left as it was), or when the disk takes no more.
     void saveTo(const std::string& path) const;
 
     // The value of [section] key, or no value when the key is absent. An entry that is
@@ -68,10 +75,11 @@ public:
 
     bool hasSection(std::string_view section) const;
 
-    // Sets [section] key = value. A line break inside the value cannot be stored in an INI
-    // line and becomes a blank. Names must be non-empty, on one line, a section name
-    // without "]" and a key name without "=" and not beginning with "["; other names throw
-    // std::invalid_argument.
+    // Sets [section] key = value. A section, key or value that Windows-1252 cannot hold makes
+    // the document UTF-8 (with a byte order mark) first. A line break inside the value cannot
+    // be stored in an INI line and becomes a blank. Names must be non-empty, on one line, a
+    // section name without "]" and a key name without "=" and not beginning with "["; other
+    // names throw std::invalid_argument.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
     void writeBool(std::string_view section, std::string_view key, bool value);  // "1" / "0"
@@ -89,6 +97,7 @@ private:
         std::size_t valueEnd = 0;
     };
     static Line parseLine(std::string text, std::string eol);
+    void switchToUtf8();
     std::string toFile(std::string_view utf8) const;
     std::string fromFile(std::string_view bytes) const;
     // Index of the first section line named section, or npos.
@@ -114,7 +123,8 @@ public:
                              std::int32_t defaultValue = 0) const;
     bool readBool(std::string_view section, std::string_view key, bool defaultValue = false) const;
 
-    // Throw Failure("Unable to write to " + path) when the file cannot be written.
+    // Reads throw Failure as IniDocument::readFile does. Writes throw
+    // Failure("Unable to write to " + path) when the file cannot be written.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
     void writeBool(std::string_view section, std::string_view key, bool value);

@@ -2,6 +2,7 @@
 
 #include "core/IniFile.h"
 
+#include <tuple>
 #include <vector>
 
 namespace core {
@@ -143,6 +144,19 @@ bool isBitmapFont(const std::string& field)
         return true;
 #endif
     return false;
+}
+
+bool operator==(const PanelConfig& a, const PanelConfig& b)
+{
+    const auto tie = [](const PanelConfig& c) {
+        return std::tie(c.playerImage, c.entityImage, c.avatarEnabled, c.avatarOverlay, c.avatarLeft, c.avatarTop,
+                        c.characterNameEnabled, c.nameLeft, c.nameTop, c.startOn, c.bgImage, c.panelTransparent,
+                        c.panelOverlay, c.placeOnBottom, c.panelLeft, c.panelTop, c.nextUp, c.nextOver, c.nextDown,
+                        c.nextLeft, c.nextTop, c.choiceUp, c.choiceOver, c.choiceDown, c.decisionLeft,
+                        c.decisionTop, c.decisionDistanceX, c.decisionDistanceY, c.textLeft, c.textTop,
+                        c.playerFont, c.entityFont, c.characterTextBoxFont);
+    };
+    return tie(a) == tie(b);
 }
 
 std::optional<FontDescriptor> parseFontDescriptor(const std::string& field)

@@ -50,13 +50,19 @@ struct PanelConfig {
     std::string characterTextBoxFont;       // 33 Font CharacterTextBoxFont
 };
 
+// Whether every one of the 33 values is the same.
+bool operator==(const PanelConfig& a, const PanelConfig& b);
+inline bool operator!=(const PanelConfig& a, const PanelConfig& b) { return !(a == b); }
+
 // save_config: writes the 33 entries to path (created if needed), each replacing its entry
-// where it stands; every other line of the file survives. Throws Failure
+// where it stands; every other line of the file survives. The file stays Windows-1252 while
+// that holds every text, and becomes UTF-8 with a byte order mark otherwise. Throws Failure
 // ("Unable to write to %s") when the file cannot be written.
 void save_config(const PanelConfig& config, const std::string& path);
 
 // load_config: reads the 33 entries; a missing file or key gives the read defaults
-// (empty texts, 0, false, "Place free").
+// (empty texts, 0, false, "Place free"). A name that exists but is no readable regular file
+// throws Failure ("Cannot open file ...").
 PanelConfig load_config(const std::string& path);
 
 // A TrueType font as a descriptor describes it.

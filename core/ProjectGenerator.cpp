@@ -8,8 +8,10 @@
 #include "core/SafeFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -65,6 +67,43 @@ std::string cannotCreate(const std::string& path, int error)
     return "Cannot create file \"" + path + "\". " + systemErrorText(error);
 }
 
+std::string cannotOpen(const std::string& path, int error)
+{
+    return "Cannot open file \"" + path + "\". " + systemErrorText(error);
+}
+
+// Copies a regular file to a new file of the name target. A name that is taken ends the copy
+// quietly (copies never overwrite). Any other failure throws Failure with the platform's
+// error: "Cannot open file" for the source, "Cannot create file" for the target, which is then
+// removed again.
+void copyFile(const std::string& source, const std::string& target)
+{
+    int error = 0;
+    const ReadHandle in = openForReading(source, &error);
+    if (!in)
+        throw Failure(cannotOpen(source, error));
+    SafeFileWriter out;
+    if (!out.open(target, SafeFileWriter::Mode::CreateNew)) {
+        if (out.errorNumber() == EEXIST)
+            return;
+        throw Failure(cannotCreate(target, out.errorNumber()));
+    }
+    std::vector<char> buffer(std::size_t(1) << 16);
+    for (;;) {
+        errno = 0;
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
+        if (n == 0) {
+            if (std::ferror(in.get()))
+                throw Failure(cannotOpen(source, errno ? errno : EIO));  // out removes the partial file
+            break;
+        }
+        if (!out.write(buffer.data(), n))
+            throw Failure(cannotCreate(target, out.errorNumber()));
+    }
+    if (!out.commit())
+        throw Failure(cannotCreate(target, out.errorNumber()));
+}
+
 class Run {
 public:
     Run(const DialogTree& tree, const std::string& documentPath, const std::string& programFolder,
@@ -93,19 +132,26 @@ public:
         const std::string name = answer ? *answer : proposed;
         result.projectName = name;
 
-        // A name that cannot be a folder name (path separators, "." or "..") never names a
-        // folder: the project folder is not created and nothing is copied, so nothing lands
-        // outside "Projects"; the run then fails where the conversation copy is written.
-        usable_ = isProjectFolderName(name);
+        // A name that cannot be a folder name (a path separator, a character the system does
+        // not allow) is refused before anything is created, so nothing lands outside
+        // "Projects". The empty name, "." and ".." name folders that exist ("Projects" itself
+        // and the folders above it): the run ends there as for any existing project.
         folder_ = programFolder_ + "Projects" + kSeparator + name + kSeparator;
         result.projectFolder = folder_;
-        // An empty name names the folder "Projects" itself, which exists as a rule.
-        if ((usable_ || name.empty()) && folderExists(folder_)) {
+        const bool existingFolderName = name.empty() || name == "." || name == "..";
+        if (!existingFolderName && !isProjectFolderName(name)) {
+            prompts_.message("The project name \"" + name + "\" cannot be a folder name!");
+            return result;
+        }
+        if (folderExists(folder_)) {
             prompts_.message("A project called " + name + " already exists!");
             return result;
         }
+        // Without the folder "Projects" the empty name, "." and ".." name nothing that could
+        // be made; the first copy then fails as it does for every name there.
+        usable_ = !existingFolderName;
         if (usable_)
-            makeFolder(folder_);  // a failure shows at the first write
+            makeFolder(folder_);  // a failure shows at the first copy
 
         for (const ProjectSource& source : projectSources(config, configPath, programFolder_)) {
             if (source.required) {
@@ -150,22 +196,21 @@ private:
     }
 
     // Copies source into the project folder under its own name unless a file of that name
-    // is there already. A copy that fails is not reported; a partial copy is removed.
+    // is there already. A copy that fails ends the run with the platform's error (Failure);
+    // its partial file is removed.
     void copyInto(const std::string& source)
     {
-        if (!usable_)
-            return;
         const std::string name = fileNamePart(source);
         if (name.empty() || name == "." || name == "..")
             return;
-        const fs::path target = fs::u8path(folder_ + name);
+        const std::string target = folder_ + name;
         std::error_code ec;
-        if (fs::symlink_status(target, ec).type() != fs::file_type::not_found)
-            return;  // there already, or cannot be told
-        if (!fs::copy_file(fs::u8path(source), target, fs::copy_options::none, ec) && ec != std::errc::file_exists) {
-            std::error_code ignored;
-            fs::remove(target, ignored);
-        }
+        const fs::file_type there = fs::symlink_status(fs::u8path(target), ec).type();
+        if (!ec && there != fs::file_type::not_found)
+            return;  // there already
+        if (!usable_)
+            throw Failure(cannotCreate(target, ENOENT));
+        copyFile(source, target);
     }
 
     const DialogTree& tree_;
@@ -191,11 +236,16 @@ std::vector<ProjectSource> projectSources(const IniDocument& config, const std::
     for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"})
         entry("Appearance", key, true);
     // A font entry may hold a TrueType descriptor instead of a path: no file, and skipped.
-    for (const char* key : {"Textboxfont", "Charactertextboxfont"})
+    // The panel designer names the fonts of the spoken texts PlayerFont and EntityFont; they
+    // are copied like the two font entries before them when they name a file.
+    for (const char* key : {"Textboxfont", "Charactertextboxfont", "PlayerFont", "EntityFont"})
         entry("Font", key, false);
-    if (config.readBool("CharacterTextBox", "AvatarEnabled", false)) {
+    // The panel designer keeps the avatars in section CharacterImage; a file without
+    // AvatarEnabled in section CharacterTextBox is read from there.
+    const char* avatars = config.find("CharacterTextBox", "AvatarEnabled") ? "CharacterTextBox" : "CharacterImage";
+    if (config.readBool(avatars, "AvatarEnabled", false)) {
         for (const char* key : {"EntityImage", "PlayerImage"})
-            entry("CharacterTextBox", key, true);
+            entry(avatars, key, true);
     }
     const std::string bin = withSeparator(programFolder) + "bin" + kSeparator;
     for (const char* file : {"Dialog.dll", "PanelEvent.wdl"})

@@ -37,8 +37,13 @@ struct GeneratorResult {
 
 // The whole generator. documentPath: the open document's file, empty when it never had one.
 // programFolder: the folder of the running program (a trailing separator is optional).
-// Platform failures - the conversation copy or the script cannot be created - throw Failure;
-// everything done before stays done.
+// Platform failures throw Failure and end the run; everything done before stays done: the
+// PanelConfig exists but cannot be read ("Cannot open file ..."), a copy fails after its
+// source was found ("Cannot open file ..." for the source, "Cannot create file ..." for the
+// copy, whose partial file is removed), the conversation copy or the script cannot be
+// written. A project name that cannot be a folder name ends the run with a message before
+// anything is created; the empty name, "." and ".." name existing folders and end it as an
+// existing project does.
 GeneratorResult generateProject(const DialogTree& tree, const std::string& documentPath,
                                 const std::string& programFolder, GeneratorPrompts& prompts,
                                 const ConversationWriter& writeConversation = {});

@@ -129,7 +129,11 @@ bool DialogTreeModel::setData(const QModelIndex& index, const QVariant& value, i
     DialogNode* n = node(index);
     if (!n || role != Qt::EditRole)
         return false;
-    tree_.setText(n, value.toString().toStdString());
+    const std::string text = value.toString().toStdString();
+    if (textEditor_)
+        textEditor_(n, text);
+    else
+        tree_.setText(n, text);
     return true;
 }
 
@@ -287,6 +291,18 @@ void DialogTreeModel::nodesChanged(const std::vector<DialogNode*>& nodes)
         runs = {{runs.front().first, runs.back().second}};
     for (const auto& [first, last] : runs)
         emit dataChanged(index(first, 0), index(last, 0));
+}
+
+void DialogTreeModel::beginAttach(DialogNode* parent, DialogNode* prev, DialogNode*, int nodeCount)
+{
+    // The subtree's rows go right after prev's subtree, or right after the parent.
+    const int row = prev ? tree_.treeIndexOf(prev->lastDescendant()) + 1 : parent ? tree_.treeIndexOf(parent) + 1 : 0;
+    beginInsertRows({}, row, row + nodeCount - 1);
+}
+
+void DialogTreeModel::endAttach(DialogNode*)
+{
+    endInsertRows();
 }
 
 void DialogTreeModel::beginReset()

@@ -15,6 +15,8 @@
 #include <QFont>
 
 #include <unordered_set>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace convoria {
@@ -66,8 +68,11 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // In-place editing: the node takes the typed text as it stands.
+    // In-place editing: the node takes the typed text as it stands, through the text editor
+    // when one is set (the window records the edit as an undo step), else directly.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    using TextEditor = std::function<void(core::DialogNode*, const std::string&)>;
+    void setTextEditor(TextEditor editor) { textEditor_ = std::move(editor); }
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     QStringList mimeTypes() const override;
@@ -85,6 +90,8 @@ public:
     void beginMove(core::DialogNode* node, core::DialogNode* newParent, int destRow) override;
     void endMove() override;
     void nodesChanged(const std::vector<core::DialogNode*>& nodes) override;
+    void beginAttach(core::DialogNode* parent, core::DialogNode* prev, core::DialogNode* node, int nodeCount) override;
+    void endAttach(core::DialogNode* node) override;
     void beginReset() override;
     void endReset() override;
 
@@ -102,6 +109,7 @@ private:
     std::unordered_set<const core::DialogNode*> deletedTargets_;
     bool holding_ = false;
     std::vector<core::DialogNode*> held_;
+    TextEditor textEditor_;
 };
 
 } // namespace convoria

@@ -166,6 +166,24 @@ bool DialogTreeView::onExpander(const QPoint& pos) const
     return style()->subElementRect(QStyle::SE_TreeViewDisclosureItem, &opt, this).contains(pos);
 }
 
+// ------------------------------------------------------------------ in-place editing
+
+bool DialogTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool opened = QTreeView::edit(index, trigger, event);
+    if (opened)
+        edited_ = index;
+    return opened;
+}
+
+void DialogTreeView::cancelEditing()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(edited_))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 // ------------------------------------------------------------------ painting
 
 void DialogTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -367,6 +385,17 @@ void DialogTreeView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (!onExpander(event->position().toPoint()))
         QTreeView::mouseDoubleClickEvent(event);
+    // The tree's double click acts on the selected node wherever it lands, below the last
+    // node too.
+    if (event->button() == Qt::LeftButton)
+        emit treeDoubleClicked();
+}
+
+void DialogTreeView::focusInEvent(QFocusEvent* event)
+{
+    ++choosingCurrent_;
+    QTreeView::focusInEvent(event);
+    --choosingCurrent_;
 }
 
 void DialogTreeView::mouseMoveEvent(QMouseEvent* event)

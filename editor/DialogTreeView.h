@@ -25,6 +25,13 @@ public:
     DialogTreeModel* dialogModel() const { return model_; }
     // Whether an in-place editor is open.
     bool isEditing() const { return state() == EditingState; }
+    // Whether the current node is being changed by the view itself: on getting the keyboard
+    // focus without a current node, the view makes the first node current. That is no
+    // choice of the author.
+    bool choosingCurrentItself() const { return choosingCurrent_ > 0; }
+    // Closes an open in-place editor without taking its text.
+    void cancelEditing();
+    using QTreeView::edit;
 
     // Whether the children of the node at index are shown below it. Nodes never collapse,
     // so this holds for every node whose child rows are not hidden.
@@ -37,12 +44,15 @@ public:
 signals:
     // A mouse click anywhere in the tree (TreeView1Click).
     void treeClicked();
+    // A double click anywhere in the tree display, on a node or on empty space (TreeView1DblClick).
+    void treeDoubleClicked();
     // The Delete key released while the tree itself has the focus (TreeView1KeyUp).
     void deleteKeyReleased();
     // A drop of a node dragged inside this tree; target is the index under the drop point.
     void nodeDropped(const QModelIndex& target);
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent* event) override;
@@ -51,6 +61,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -69,6 +80,8 @@ private:
 
     DialogTreeModel* model_ = nullptr;
     QPersistentModelIndex hovered_;
+    int choosingCurrent_ = 0;
+    QPersistentModelIndex edited_;  // the row of the last in-place editor opened
 };
 
 } // namespace convoria

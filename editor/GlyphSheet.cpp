@@ -2,9 +2,9 @@
 
 #include "core/Cp1252.h"
 #include "core/Failure.h"
+#include "core/SafeFile.h"
 #include "ui/ProgramFolder.h"
 
-#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -82,13 +82,11 @@ QString previewFilePath() { return ui::programPath(QStringLiteral("prev.bmp")); 
 
 QString readCharacterFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("Cannot read file \"%1\". %2").arg(path, file.errorString()));
-    const std::string text = core::cp1252ToUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    std::string bytes;
+    int error = 0;
+    if (!core::readWholeFile(path.toStdString(), bytes, &error))
+        fail(QStringLiteral("Cannot open file \"%1\". %2").arg(path, QString::fromStdString(core::systemErrorText(error))));
+    const std::string text = core::cp1252ToUtf8(bytes);
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 

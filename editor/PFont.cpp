@@ -3,6 +3,7 @@
 #include "ui/Widgets.h"
 
 #include "core/Failure.h"
+#include "ui/Commands.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Prompts.h"
 
@@ -19,6 +20,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -105,6 +109,13 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent)
     buildLayout();
     showFontData();
     FormCreate();
+}
+
+void TForm5::fitSize()
+{
+    ensurePolished();
+    const QSize need = minimumSizeHint();
+    setFixedSize(qMax(481, need.width()), qMax(378, need.height()));
 }
 
 void TForm5::buildLayout()
@@ -225,7 +236,6 @@ void TForm5::buildLayout()
     bottom->addWidget(Button5, 1, 3);
     bottom->setColumnStretch(2, 1);
     Edit3->setFixedWidth(121);
-    Edit4->setMinimumWidth(321);
 
     auto* top = new QHBoxLayout;
     top->addWidget(GroupBox1);
@@ -234,7 +244,19 @@ void TForm5::buildLayout()
     window->addLayout(top);
     window->addWidget(GroupBox3);
     window->addLayout(bottom);
-    window->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Margins and gaps of the stored layout (8 pixels round the groups, rows 24 pixels
+    // apart), so that the window keeps its stored client size, 481 x 378, wherever its texts
+    // fit; it grows only as far as they need.
+    window->setContentsMargins(8, 8, 8, 4);
+    window->setSpacing(6);
+    top->setSpacing(7);
+    for (QGridLayout* grid : {fontGrid, props, preview, bottom}) {
+        if (grid != bottom)
+            grid->setContentsMargins(grid == preview ? 4 : 6, 4, grid == preview ? 4 : 6, 4);
+        grid->setHorizontalSpacing(6);
+        grid->setVerticalSpacing(2);
+    }
 
     // Font group, Properties group, Preview group, WDL Code, Save, Close, Font name.
     QWidget* order[] = {CheckBox3, Button1, SpinEdit3, SpinEdit4, CheckBox1, SpinEdit1, CheckBox2, SpinEdit2,
@@ -312,15 +334,7 @@ QWidget* TForm5::boxParent()
 template <typename F>
 bool TForm5::guarded(F&& step)
 {
-    try {
-        step();
-        return true;
-    } catch (const core::Failure& e) {
-        ui::prompts().error(boxParent(), QString::fromStdString(e.what()));
-    } catch (const std::bad_alloc&) {
-        ui::prompts().error(boxParent(), QStringLiteral("Out of memory"));
-    }
-    return false;
+    return ui::runCommand(boxParent(), step);
 }
 
 void TForm5::repaint()
@@ -354,6 +368,7 @@ void TForm5::showFontData()
     const auto [bold, italic] = fontStyleLabels(MyFont);
     Label7->setText(bold);
     Label8->setText(italic);
+    fitSize();  // a long face name may need a wider window
 }
 
 void TForm5::Button1Click()
@@ -402,8 +417,41 @@ void TForm5::Button6Click()
     if (!guarded([this] { repaint(); }))
         return;
     const QString sheet = glyphs::sheetFilePath();
-    if (QFileInfo::exists(sheet))
-        ui::prompts().openWithSystem(sheet);
+    if (QFileInfo::exists(sheet) && !ui::prompts().openWithSystem(sheet))
+        showSheetHere(sheet);
+}
+
+void TForm5::showSheetHere(const QString& sheet)
+{
+    // No picture viewer took the sheet: it is shown in a window of the font generator's own.
+    if (!sheetView_) {
+        sheetView_ = new QDialog(this, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                           | Qt::WindowCloseButtonHint);
+        sheetView_->setObjectName(QStringLiteral("SheetView"));
+        auto* picture = new QLabel(sheetView_);
+        picture->setObjectName(QStringLiteral("SheetPicture"));
+        picture->setAccessibleName(QStringLiteral("Glyph sheet"));
+        auto* scroll = new QScrollArea(sheetView_);
+        scroll->setWidget(picture);
+        scroll->setAlignment(Qt::AlignCenter);
+        auto* close = new QPushButton(QStringLiteral("Close"), sheetView_);
+        connect(close, &QPushButton::clicked, sheetView_, &QDialog::close);
+        auto* layout = new QVBoxLayout(sheetView_);
+        layout->addWidget(scroll, 1);
+        layout->addWidget(close, 0, Qt::AlignRight);
+    }
+    const QImage image(sheet);
+    auto* picture = sheetView_->findChild<QLabel*>(QStringLiteral("SheetPicture"));
+    picture->setPixmap(QPixmap::fromImage(image));
+    picture->resize(image.size());
+    sheetView_->setWindowTitle(QDir::toNativeSeparators(sheet));
+    // As large as the picture, within the screen.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    sheetView_->resize(QSize(image.width() + 40, image.height() + 80).boundedTo(area.size() * 9 / 10)
+                           .expandedTo(QSize(240, 160)));
+    sheetView_->show();
+    sheetView_->raise();
+    sheetView_->activateWindow();
 }
 
 void TForm5::Button4Click()

@@ -115,13 +115,17 @@ protected:
 private:
     void buildLayout();
     void showFontData();
+    // The stored client size, 481 x 378, or larger where the texts need more room.
+    void fitSize();
     void renderPreview();  // throws core::Failure
     void choosePanelColour(ColourPanel* panel);
+    void showSheetHere(const QString& sheet);
     template <typename F> bool guarded(F&& step);
     QWidget* boxParent();
 
     QString saveDir_;
     QString saveName_;
+    QDialog* sheetView_ = nullptr;  // the glyph sheet when no picture viewer shows it
     QColor lastColour_ = Qt::black;
     bool trueTypeOnly_ = false;
     int shownSpaceX_ = 2;  // the character space values the last change rendered with

@@ -10,7 +10,9 @@
 #include "editor/PPlace.h"
 #include "editor/ProblemsDock.h"
 #include "editor/ProgramSettings.h"
+#include "editor/PictureButton.h"
 #include "editor/SpinEdit.h"
+#include "ui/Commands.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Prompts.h"
 
@@ -38,21 +40,19 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace convoria {
 
 using core::DialogNode;
 
 namespace {
 
-// Edits whose side effect moves the tree's selection do not count as the author's selection.
-struct QuietSelection {
-    explicit QuietSelection(int& depth) : depth_(depth) { ++depth_; }
-    ~QuietSelection() { --depth_; }
-    int& depth_;
-};
-
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+// The tree display at the standard window size, as conversation files store it.
+const QSize kTreeDisplayStandard(473, 553);
 
 const QString kWrongType = QStringLiteral(
     "The variable seems to have the wrong type!\n\r\n\rexpamles:\n\r Char: a\n\r  Short: 123\n\r Float: 123.001\n\r"
@@ -68,7 +68,10 @@ TForm1::TForm1(QWidget* parent, const QString& commandLineFile) : QMainWindow(pa
     buildLayout();
     buildMenu();
     setMinimumSize(800, 660);
-    setGeometry(241, 185, 920, 660);
+    // The stored place of the window, kept on the screen that is there.
+    setGeometry(ui::keptOnScreen(QRect(241, 185, 920, 660), screen()));
+    ui::keepOnScreenWhenShown(this);
+    fitTreeDisplay();
     FormCreate(commandLineFile);
     connectDocument();
 }
@@ -83,15 +86,10 @@ TForm1::~TForm1()
     tree_.setObserver(nullptr);
 }
 
-QToolButton* TForm1::pictureButton(const QString& name, const QString& hint, const QString& themeIcon, int fallback)
+QToolButton* TForm1::pictureButton(const QString& name, const QString& hint, Picture picture)
 {
-    auto* b = new QToolButton(this);
+    auto* b = new PictureButton(picture, this);
     b->setObjectName(name);
-    b->setIcon(QIcon::fromTheme(themeIcon, style()->standardIcon(static_cast<QStyle::StandardPixmap>(fallback))));
-    b->setIconSize(QSize(20, 20));
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);  // picture buttons never take the focus
-    b->setMinimumSize(28, 28);
     if (!hint.isEmpty()) {
         b->setToolTip(hint);
         b->setAccessibleName(hint);
@@ -118,11 +116,12 @@ void TForm1::buildLayout()
     Edit1 = new QLineEdit(central);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setAccessibleName(QStringLiteral("Text of the selected node"));
-    SpeedButton13 = pictureButton(QStringLiteral("SpeedButton13"), QStringLiteral("Update selected"),
-                                  QStringLiteral("view-refresh"), QStyle::SP_BrowserReload);
+    SpeedButton13 = pictureButton(QStringLiteral("SpeedButton13"), QStringLiteral("Update selected"), Picture::UpdateNode);
     updateRow->addWidget(Edit1, 1);
     updateRow->addWidget(SpeedButton13);
     left->addLayout(updateRow);
+    treeFoot_ = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    left->addSpacerItem(treeFoot_);
     outer->addLayout(left, 1);
 
     // Right column.
@@ -139,9 +138,10 @@ void TForm1::buildLayout()
         auto* g = new QGridLayout(GroupBox1);
         Memo1 = new QPlainTextEdit(GroupBox1);
         Memo1->setObjectName(QStringLiteral("Memo1"));
-        Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+        // Long lines wrap at the box's edge; only the author's own line breaks count.
+        Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         Memo1->setTabChangesFocus(true);
         Memo1->setFixedHeight(72);
         g->addWidget(ui::buddyLabel(QStringLiteral("Text"), Memo1, GroupBox1), 0, 0, Qt::AlignTop);
@@ -151,8 +151,7 @@ void TForm1::buildLayout()
         RadioButton1->setChecked(true);
         RadioButton2 = new QRadioButton(QStringLiteral("Entity speaking"), GroupBox1);
         RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-        SpeedButton7 = pictureButton(QStringLiteral("SpeedButton7"), QStringLiteral("Add dialog"),
-                                     QStringLiteral("list-add"), QStyle::SP_FileDialogNewFolder);
+        SpeedButton7 = pictureButton(QStringLiteral("SpeedButton7"), QStringLiteral("Add dialog"), Picture::AddDialog);
         g->addWidget(RadioButton1, 1, 1);
         g->addWidget(RadioButton2, 1, 2);
         g->addWidget(SpeedButton7, 1, 3, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
@@ -183,20 +182,16 @@ void TForm1::buildLayout()
         ListView1->setColumnWidth(1, 315);
         ListView1->setFixedHeight(96);
         g->addWidget(ListView1, 0, 0, 3, 3);
-        SpeedButton8 = pictureButton(QStringLiteral("SpeedButton8"), QStringLiteral("Add choice"),
-                                     QStringLiteral("list-add"), QStyle::SP_FileDialogNewFolder);
-        SpeedButton9 = pictureButton(QStringLiteral("SpeedButton9"), QStringLiteral("Remove choice"),
-                                     QStringLiteral("list-remove"), QStyle::SP_DialogDiscardButton);
-        SpeedButton10 = pictureButton(QStringLiteral("SpeedButton10"), QStringLiteral("Clear choices"),
-                                      QStringLiteral("edit-clear"), QStyle::SP_DialogResetButton);
+        SpeedButton8 = pictureButton(QStringLiteral("SpeedButton8"), QStringLiteral("Add choice"), Picture::AddChoice);
+        SpeedButton9 = pictureButton(QStringLiteral("SpeedButton9"), QStringLiteral("Remove choice"), Picture::RemoveChoice);
+        SpeedButton10 = pictureButton(QStringLiteral("SpeedButton10"), QStringLiteral("Clear choices"), Picture::ClearChoices);
         g->addWidget(SpeedButton8, 0, 3);
         g->addWidget(SpeedButton9, 1, 3);
         g->addWidget(SpeedButton10, 2, 3);
         Edit5 = new QLineEdit(GroupBox2);
         Edit5->setObjectName(QStringLiteral("Edit5"));
         Edit5->installEventFilter(this);
-        SpeedButton11 = pictureButton(QStringLiteral("SpeedButton11"), QStringLiteral("Add decision"),
-                                      QStringLiteral("insert-object"), QStyle::SP_FileDialogDetailedView);
+        SpeedButton11 = pictureButton(QStringLiteral("SpeedButton11"), QStringLiteral("Add decision"), Picture::AddDecision);
         g->addWidget(ui::buddyLabel(QStringLiteral("Text"), Edit5, GroupBox2), 3, 0);
         g->addWidget(Edit5, 3, 1, 1, 2);
         g->addWidget(SpeedButton11, 3, 3);
@@ -232,8 +227,7 @@ void TForm1::buildLayout()
         ComboBox3->setCurrentIndex(0);
         Edit7 = new QLineEdit(box);
         Edit7->setObjectName(QStringLiteral("Edit7"));
-        SpeedButton1 = pictureButton(QStringLiteral("SpeedButton1"), QStringLiteral("Add decision"),
-                                     QStringLiteral("list-add"), QStyle::SP_ArrowRight);
+        SpeedButton1 = pictureButton(QStringLiteral("SpeedButton1"), QStringLiteral("Add decision"), Picture::AddVariable);
         g->addWidget(ui::buddyLabel(QStringLiteral("Var name:"), ComboBox1, box), 0, 0);
         g->addWidget(ComboBox1, 0, 1);
         g->addWidget(ui::buddyLabel(QStringLiteral("Var type:"), ComboBox3, box), 1, 0);
@@ -251,8 +245,7 @@ void TForm1::buildLayout()
         ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
         ComboBox2->setEditable(true);
         ComboBox2->setInsertPolicy(QComboBox::NoInsert);
-        SpeedButton2 = pictureButton(QStringLiteral("SpeedButton2"), QStringLiteral("Add decision"),
-                                     QStringLiteral("list-add"), QStyle::SP_ArrowRight);
+        SpeedButton2 = pictureButton(QStringLiteral("SpeedButton2"), QStringLiteral("Add decision"), Picture::AddCall);
         g->addWidget(ui::buddyLabel(QStringLiteral("Function name: "), ComboBox2, box), 0, 0);
         g->addWidget(ComboBox2, 0, 1);
         g->addWidget(new QLabel(QStringLiteral("MyFunction, Param1, Param2, ..., Param4"), box), 1, 1);
@@ -268,8 +261,7 @@ void TForm1::buildLayout()
         SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
         SpinEdit1->setBounds(1, 9999);
         SpinEdit1->setValue(1);
-        SpeedButton3 = pictureButton(QStringLiteral("SpeedButton3"), QStringLiteral("Add decision"),
-                                     QStringLiteral("list-add"), QStyle::SP_ArrowRight);
+        SpeedButton3 = pictureButton(QStringLiteral("SpeedButton3"), QStringLiteral("Add decision"), Picture::AddGoto);
         g->addWidget(ui::buddyLabel(QStringLiteral("Go to dialog"), SpinEdit1, box), 0, 0);
         g->addWidget(SpinEdit1, 0, 1);
         g->addWidget(SpeedButton3, 0, 2);
@@ -289,8 +281,7 @@ void TForm1::buildLayout()
         SpinEdit3->setObjectName(QStringLiteral("SpinEdit3"));
         SpinEdit3->setBounds(1, 9999);
         SpinEdit3->setValue(1);
-        SpeedButton4 = pictureButton(QStringLiteral("SpeedButton4"), QStringLiteral("Add decision"),
-                                     QStringLiteral("list-add"), QStyle::SP_ArrowRight);
+        SpeedButton4 = pictureButton(QStringLiteral("SpeedButton4"), QStringLiteral("Add decision"), Picture::AddDeleteAction);
         g->addWidget(ui::buddyLabel(QStringLiteral("Delete choice"), SpinEdit2, box), 0, 0);
         g->addWidget(SpinEdit2, 0, 1);
         g->addWidget(ui::buddyLabel(QStringLiteral("from dialog"), SpinEdit3, box), 1, 0);
@@ -310,8 +301,7 @@ void TForm1::buildLayout()
         auto* h = new QHBoxLayout(GroupBox3);
         Edit3 = new QLineEdit(GroupBox3);
         Edit3->setObjectName(QStringLiteral("Edit3"));
-        SpeedButton12 = pictureButton(QStringLiteral("SpeedButton12"), QStringLiteral("Search"),
-                                      QStringLiteral("edit-find"), QStyle::SP_FileDialogContentsView);
+        SpeedButton12 = pictureButton(QStringLiteral("SpeedButton12"), QStringLiteral("Search"), Picture::Search);
         h->addWidget(ui::buddyLabel(QStringLiteral("Text"), Edit3, GroupBox3));
         h->addWidget(Edit3, 1);
         h->addWidget(SpeedButton12);
@@ -319,12 +309,9 @@ void TForm1::buildLayout()
     right->addWidget(GroupBox3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    SpeedButton14 = pictureButton(QStringLiteral("SpeedButton14"), QStringLiteral("Delete selected"),
-                                  QStringLiteral("edit-delete"), QStyle::SP_TrashIcon);
-    SpeedButton6 = pictureButton(QStringLiteral("SpeedButton6"), QStringLiteral("Generate Project"),
-                                 QStringLiteral("document-export"), QStyle::SP_DialogSaveButton);
-    SpeedButton5 = pictureButton(QStringLiteral("SpeedButton5"), QString(), QStringLiteral("application-exit"),
-                                 QStyle::SP_DialogCloseButton);
+    SpeedButton14 = pictureButton(QStringLiteral("SpeedButton14"), QStringLiteral("Delete selected"), Picture::DeleteNode);
+    SpeedButton6 = pictureButton(QStringLiteral("SpeedButton6"), QStringLiteral("Generate Project"), Picture::GenerateProject);
+    SpeedButton5 = pictureButton(QStringLiteral("SpeedButton5"), QString(), Picture::Exit);
     SpeedButton5->setAccessibleName(QStringLiteral("Exit"));
     buttons->addWidget(SpeedButton14);
     buttons->addWidget(SpeedButton6);
@@ -332,29 +319,29 @@ void TForm1::buildLayout()
     right->addLayout(buttons);
     outer->addWidget(rightWidget);
 
-    // Wiring.
-    connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TForm1::TreeView1Changing);
-    connect(TreeView1, &DialogTreeView::treeClicked, this, &TForm1::TreeView1Click);
-    connect(TreeView1, &DialogTreeView::deleteKeyReleased, this, &TForm1::TreeView1KeyUp);
-    connect(TreeView1, &DialogTreeView::nodeDropped, this, &TForm1::TreeView1DragDrop);
-    connect(TreeView1, &QAbstractItemView::doubleClicked, this, &TForm1::TreeView1DblClick);
-    connect(SpeedButton13, &QToolButton::clicked, this, &TForm1::SpeedButton13Click);
-    connect(SpeedButton7, &QToolButton::clicked, this, &TForm1::SpeedButton7Click);
-    connect(SpeedButton8, &QToolButton::clicked, this, &TForm1::SpeedButton8Click);
-    connect(SpeedButton9, &QToolButton::clicked, this, &TForm1::SpeedButton9Click);
-    connect(SpeedButton10, &QToolButton::clicked, this, &TForm1::SpeedButton10Click);
-    connect(SpeedButton11, &QToolButton::clicked, this, &TForm1::SpeedButton11Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TForm1::SpeedButton2Click);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TForm1::SpeedButton3Click);
-    connect(SpeedButton4, &QToolButton::clicked, this, &TForm1::SpeedButton4Click);
-    connect(SpinEdit3, &QSpinBox::valueChanged, this, &TForm1::SpinEdit3Change);
-    connect(SpeedButton12, &QToolButton::clicked, this, &TForm1::SpeedButton12Click);
-    connect(Edit3, &QLineEdit::returnPressed, this, &TForm1::Edit3KeyPress);
-    connect(Edit3, &QLineEdit::textChanged, this, &TForm1::Edit3Change);
-    connect(SpeedButton14, &QToolButton::clicked, this, &TForm1::SpeedButton14Click);
-    connect(SpeedButton6, &QToolButton::clicked, this, &TForm1::SpeedButton6Click);
-    connect(SpeedButton5, &QToolButton::clicked, this, &TForm1::SpeedButton5Click);
+    // Wiring: every handler runs as a command, so no failure escapes it.
+    connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, ui::command(this, &TForm1::TreeView1Changing));
+    connect(TreeView1, &DialogTreeView::treeClicked, this, ui::command(this, &TForm1::TreeView1Click));
+    connect(TreeView1, &DialogTreeView::deleteKeyReleased, this, ui::command(this, &TForm1::TreeView1KeyUp));
+    connect(TreeView1, &DialogTreeView::nodeDropped, this, ui::command(this, &TForm1::TreeView1DragDrop));
+    connect(TreeView1, &DialogTreeView::treeDoubleClicked, this, ui::command(this, &TForm1::TreeView1DblClick));
+    connect(SpeedButton13, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton13Click));
+    connect(SpeedButton7, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton7Click));
+    connect(SpeedButton8, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton8Click));
+    connect(SpeedButton9, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton9Click));
+    connect(SpeedButton10, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton10Click));
+    connect(SpeedButton11, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton11Click));
+    connect(SpeedButton1, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton1Click));
+    connect(SpeedButton2, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton2Click));
+    connect(SpeedButton3, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton3Click));
+    connect(SpeedButton4, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton4Click));
+    connect(SpinEdit3, &QSpinBox::valueChanged, this, ui::command(this, &TForm1::SpinEdit3Change));
+    connect(SpeedButton12, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton12Click));
+    connect(Edit3, &QLineEdit::returnPressed, this, ui::command(this, &TForm1::Edit3KeyPress));
+    connect(Edit3, &QLineEdit::textChanged, this, ui::command(this, &TForm1::Edit3Change));
+    connect(SpeedButton14, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton14Click));
+    connect(SpeedButton6, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton6Click));
+    connect(SpeedButton5, &QToolButton::clicked, this, ui::command(this, &TForm1::SpeedButton5Click));
 }
 
 void TForm1::buildMenu()
@@ -365,7 +352,7 @@ void TForm1::buildMenu()
         a->setObjectName(name);
         if (!keys.isEmpty())
             a->setShortcut(keys);
-        connect(a, &QAction::triggered, this, handler);
+        connect(a, &QAction::triggered, this, ui::command(this, handler));
         return a;
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
@@ -386,6 +373,14 @@ void TForm1::buildMenu()
     file->addSeparator();
     Exit1 = action(file, QStringLiteral("Exit1"), QStringLiteral("&Close"), {}, &TForm1::Exit1Click);
 
+    EditMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    Undo1 = action(EditMenu, QStringLiteral("Undo1"), QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                   &TForm1::Undo1Click);
+    Redo1 = action(EditMenu, QStringLiteral("Redo1"), QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y),
+                   &TForm1::Redo1Click);
+    Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+
     QMenu* options = menuBar()->addMenu(QStringLiteral("O&ptions"));
     options->setObjectName(QStringLiteral("Options2"));
     Edit4 = action(options, QStringLiteral("Edit4"), QStringLiteral("Change config file..."),
@@ -403,7 +398,7 @@ void TForm1::buildMenu()
 
     About1 = menuBar()->addAction(QStringLiteral("&About"));
     About1->setObjectName(QStringLiteral("About1"));
-    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(About1, &QAction::triggered, this, ui::command(this, &TForm1::About1Click));
 }
 
 void TForm1::FormCreate(const QString& commandLineFile)
@@ -419,7 +414,25 @@ void TForm1::FormCreate(const QString& commandLineFile)
     ReadRecent();
     configFolder_ = QDir::toNativeSeparators(ui::programPath(QStringLiteral("Configs"))) + QDir::separator();
     if (!commandLineFile.isEmpty() && QFileInfo(commandLineFile).isFile())
-        openDocument(commandLineFile, true);
+        ui::runCommand(this, [&] { openDocument(commandLineFile, true); });
+}
+
+void TForm1::fitTreeDisplay()
+{
+    // At the standard window size the tree display has the size stored in conversation files
+    // (473 x 553): the right column and the room below the update field take the rest. When
+    // the fonts leave less room, the tree is smaller; it follows the window when it is resized.
+    ensurePolished();
+    layout()->activate();
+    centralWidget()->layout()->activate();
+    QWidget* column = findChild<QWidget*>(QStringLiteral("Panel2"));
+    const int columnWidth = column->width() + TreeView1->width() - kTreeDisplayStandard.width();
+    if (columnWidth >= column->minimumSizeHint().width())
+        column->setFixedWidth(columnWidth);
+    const int foot = treeFoot_->sizeHint().height() + TreeView1->height() - kTreeDisplayStandard.height();
+    treeFoot_->changeSize(0, std::max(0, foot), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    centralWidget()->layout()->invalidate();
+    centralWidget()->layout()->activate();
 }
 
 core::TreeDisplaySize TForm1::treeDisplaySize() const
@@ -443,7 +456,9 @@ void TForm1::expandAllNodes() { TreeView1->expandAll(); }
 
 void TForm1::TreeView1Changing()
 {
-    if (quietSelection_ > 0)
+    // Only the author's choice of a node counts: not a node that the view makes current by
+    // itself, nor one that an edit, a load or New leaves current.
+    if (quietSelection_ > 0 || TreeView1->choosingCurrentItself())
         return;
     searchPosition_ = -1;
     changed_ = true;
@@ -466,8 +481,11 @@ void TForm1::TreeView1KeyUp() { deleteSelected(); }
 void TForm1::TreeView1DragDrop(const QModelIndex& target)
 {
     QuietSelection quiet(quietSelection_);
+    DialogNode* dragged = selectedNode();
+    EditStep step(*this, EditStep::name(QStringLiteral("Move"), dragged ? dragged->text() : std::string()));
+    step.setSubject(dragged);
     core::ReferenceKeeper keeper = keepReferences();
-    if (core::dropDialog(tree_, selectedNode(), model_->node(target)))
+    if (core::dropDialog(tree_, dragged, model_->node(target)))
         changed_ = true;
     finishKeeping(keeper);
 }
@@ -562,6 +580,7 @@ void TForm1::SpeedButton7Click()
 {
     addMode_ = QStringLiteral("dialog");
     preparePlacement();
+    EditStep step(*this, QStringLiteral("Add dialog"));
     if (CheckBox3->isChecked())
         addDialog(nullptr);
     else if (placement_)
@@ -576,6 +595,7 @@ void TForm1::SpeedButton11Click()
     }
     addMode_ = QStringLiteral("choice");
     preparePlacement();
+    EditStep step(*this, QStringLiteral("Add decision"));
     if (CheckBox3->isChecked())
         addChoice(nullptr);
     else if (placement_)
@@ -653,7 +673,10 @@ void TForm1::SpeedButton1Click()
         ui::prompts().message(this, kWrongType);
         return;
     }
-    tree_.addChild(dialog, core::grammar::variableText(utf8(type), utf8(name), utf8(value)));
+    {
+        EditStep step(*this, QStringLiteral("Add variable operation"));
+        tree_.addChild(dialog, core::grammar::variableText(utf8(type), utf8(name), utf8(value)));
+    }
     ComboBox1->addItem(name);
     ComboBox1->setEditText(name);
 }
@@ -664,7 +687,10 @@ void TForm1::SpeedButton2Click()
     if (!actionTargetOk(this, dialog, kFunctionOnChoice))
         return;
     const QString call = ComboBox2->currentText();
-    tree_.addChild(dialog, core::grammar::callText(utf8(call)));
+    {
+        EditStep step(*this, QStringLiteral("Add function call"));
+        tree_.addChild(dialog, core::grammar::callText(utf8(call)));
+    }
     ComboBox2->addItem(call);
     ComboBox2->setEditText(call);
 }
@@ -678,6 +704,7 @@ void TForm1::SpeedButton3Click()
         ui::prompts().message(this, QStringLiteral("There is already a goto defined in this dialog!"));
         return;
     }
+    EditStep step(*this, QStringLiteral("Add goto"));
     tree_.addChild(dialog, core::grammar::gotoText(SpinEdit1->value()));
 }
 
@@ -690,6 +717,7 @@ void TForm1::SpeedButton4Click()
     const DialogNode* target = core::deleteActionTarget(tree_, number);
     if (!target)
         return;
+    EditStep step(*this, QStringLiteral("Add delete"));
     tree_.addChild(dialog, core::deleteActionText(target, SpinEdit2->value(), number));
 }
 
@@ -703,7 +731,13 @@ void TForm1::SpinEdit3Change()
 
 void TForm1::SpeedButton13Click()
 {
-    switch (core::updateNode(tree_, selectedNode(), utf8(Edit1->text()))) {
+    DialogNode* selected = selectedNode();
+    core::UpdateResult result;
+    {
+        EditStep step(*this, EditStep::name(QStringLiteral("Update"), selected ? selected->text() : std::string()));
+        result = core::updateNode(tree_, selected, utf8(Edit1->text()));
+    }
+    switch (result) {
     case core::UpdateResult::Updated:
         break;
     case core::UpdateResult::NothingSelected:
@@ -725,7 +759,7 @@ void TForm1::SpeedButton14Click() { deleteSelected(); }
 
 void TForm1::deleteSelected()
 {
-    const core::DeletePlan plan = core::planDelete(selectedNode());
+    const core::DeletePlan plan = core::planDelete(tree_, selectedNode());
     const QString rootRefused = QStringLiteral("Root can not be deleted!");
     bool go = false;
     switch (plan.step) {
@@ -751,12 +785,18 @@ void TForm1::deleteSelected()
     if (!go)
         return;
     QuietSelection quiet(quietSelection_);
-    // Removing an action node renumbers nothing.
-    core::ReferenceKeeper keeper = plan.step == core::DeleteStep::AtOnce ? core::ReferenceKeeper(tree_, false)
-                                                                         : keepReferences();
-    if (!core::carryOutDelete(tree_, plan))
+    bool deleted = false;
+    {
+        EditStep step(*this, EditStep::name(QStringLiteral("Delete"), plan.target ? plan.target->text() : std::string()));
+        step.setSubject(plan.target);
+        // Removing an action node renumbers nothing.
+        core::ReferenceKeeper keeper = plan.step == core::DeleteStep::AtOnce ? core::ReferenceKeeper(tree_, false)
+                                                                             : keepReferences();
+        deleted = core::carryOutDelete(tree_, plan);
+        finishKeeping(keeper);  // the rewritten references belong to the same step
+    }
+    if (!deleted)
         ui::prompts().message(this, rootRefused);
-    finishKeeping(keeper);
 }
 
 // ------------------------------------------------------------------ search

@@ -4,6 +4,7 @@
 #include "core/DialogFile.h"
 #include "core/DialogTree.h"
 #include "core/References.h"
+#include "core/UndoHistory.h"
 
 #include <QMainWindow>
 #include <QList>
@@ -15,10 +16,12 @@ class QCheckBox;
 class QComboBox;
 class QDialog;
 class QGroupBox;
+class QKeyEvent;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QRadioButton;
+class QSpacerItem;
 class QTabWidget;
 class QToolButton;
 class QTreeWidget;
@@ -26,6 +29,7 @@ class QTreeWidget;
 namespace convoria {
 
 class DialogTreeModel;
+enum class Picture;
 class DialogTreeView;
 class ProblemsDock;
 class SpinEdit;
@@ -52,6 +56,15 @@ public:
     const QString& addMode() const { return addMode_; }
     // The size of the tree display, written into saved conversations.
     core::TreeDisplaySize treeDisplaySize() const;
+
+    // --- undo and redo ---
+    core::UndoHistory& history() { return history_; }
+    const core::UndoHistory& history() const { return history_; }
+    // Shows in the Edit menu what undo and redo would do, greyed when nothing.
+    void refreshUndoActions();
+    // Whether the key of the undo or redo entry (action) pressed in widget belongs to the
+    // widget: a text field with typing of its own to undo or redo keeps its own steps.
+    bool textFieldTakesKey(QWidget* widget, const QAction* action, QKeyEvent* key);
 
     // --- windows created after this one ---
     void setPlacementDialog(TForm2* dialog) { placement_ = dialog; }
@@ -101,6 +114,12 @@ public:
     QStringList recentPaths() const;
     // The folder the configuration-file dialog starts in.
     const QString& configFolder() const { return configFolder_; }
+    // Where the conversation file dialogs start: the open dialog in the open document's
+    // folder, the save dialog at the open document's file (else at the name it chose last);
+    // without either, in the user's documents folder.
+    QString openDialogFolder() const;
+    QString saveDialogStart() const;
+    static QString documentsFolder();
 
 public slots:
     // Editing (PMain.cpp).
@@ -147,6 +166,10 @@ public slots:
     void showProblemNode(int treeIndex);
     void About1Click();
 
+    // Undo and redo (PMainUndo.cpp).
+    void Undo1Click();
+    void Redo1Click();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,13 +177,14 @@ protected:
 private:
     void buildLayout();
     void buildMenu();
+    void fitTreeDisplay();
     void FormCreate(const QString& commandLineFile);
     // FormClose: whether the window may close.
     bool FormClose();
     void preparePlacement();
     void deleteSelected();
     void searchStep();
-    QToolButton* pictureButton(const QString& name, const QString& hint, const QString& themeIcon, int fallback);
+    QToolButton* pictureButton(const QString& name, const QString& hint, Picture picture);
     // Document helpers (PMainDocument.cpp).
     void connectDocument();
     QList<QAction*> recentEntries() const;
@@ -174,8 +198,12 @@ private:
     void saveTree(const QString& path);
     void saveAndRemember(const QString& path);
     void resetDocument();
+    // Undo or redo one step and show the node it acted on (PMainUndo.cpp).
+    void stepThroughHistory(bool forward);
+    void connectHistory();
 
     core::DialogTree tree_;
+    core::UndoHistory history_{tree_};
     DialogTreeModel* model_ = nullptr;
     TForm2* placement_ = nullptr;
     bool changed_ = false;
@@ -183,10 +211,10 @@ private:
     QString addMode_;
     QString configFolder_;
     QString saveDialogName_;  // the save dialog's name, chosen last
-    QString openDialogName_;  // the open dialog's name, chosen last
     std::int32_t searchPosition_ = -1;
     int quietSelection_ = 0;  // >0 while the selection changes as a side effect of an edit
     ProblemsDock* problemsDock_ = nullptr;
+    QSpacerItem* treeFoot_ = nullptr;  // room below the update field
 
 public:
     // Controls, named as in the layout.
@@ -236,11 +264,44 @@ public:
     QAction* Save1 = nullptr;
     QAction* SaveAs1 = nullptr;
     QAction* Exit1 = nullptr;
+    QMenu* EditMenu = nullptr;
+    QAction* Undo1 = nullptr;
+    QAction* Redo1 = nullptr;
     QAction* Edit4 = nullptr;
     QAction* Options1 = nullptr;
     QAction* Open4 = nullptr;
     QAction* CheckConversation1 = nullptr;
     QAction* About1 = nullptr;
+};
+
+// While it lives, moves of the tree's selection are side effects of an edit, not the
+// author's choice (the window's selection event ignores them).
+class QuietSelection {
+public:
+    explicit QuietSelection(int& depth) : depth_(depth) { ++depth_; }
+    ~QuietSelection() { --depth_; }
+    QuietSelection(const QuietSelection&) = delete;
+    QuietSelection& operator=(const QuietSelection&) = delete;
+
+private:
+    int& depth_;
+};
+
+// Records every change the tree makes while it lives as one undo step named name; an
+// EditStep inside another joins it. A step that changed nothing is not kept.
+class EditStep {
+public:
+    EditStep(TForm1& form, const QString& name);
+    ~EditStep();
+    EditStep(const EditStep&) = delete;
+    EditStep& operator=(const EditStep&) = delete;
+    // The node the step acts on, and the one to show when that is gone after undo or redo.
+    void setSubject(core::DialogNode* node, core::DialogNode* alternate = nullptr);
+    // "verb text", the node text shortened to fit a menu.
+    static QString name(const QString& verb, const std::string& text);
+
+private:
+    TForm1& form_;
 };
 
 } // namespace convoria

@@ -22,8 +22,10 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace convoria {
 
@@ -43,16 +45,6 @@ const QString kRecentFileName = QStringLiteral("Recent.txt");
 
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-
-// While the tree is replaced or trimmed, the selection moves as a side effect: that is no
-// change by the author.
-struct QuietSelection {
-    explicit QuietSelection(int& depth) : depth_(depth) { ++depth_; }
-    ~QuietSelection() { --depth_; }
-    QuietSelection(const QuietSelection&) = delete;
-    QuietSelection& operator=(const QuietSelection&) = delete;
-    int& depth_;
-};
 
 // The extension of a chosen name: the file name (after the last separator or colon) from
 // its last full stop on, or nothing.
@@ -90,9 +82,13 @@ bool TForm1::openDocument(const QString& path, bool addToRecent)
         showError(this, failure);
         return false;
     }
+    history_.clear();
+    refreshUndoActions();
     documentPath_ = path;
     updateCaption();
     searchPosition_ = -1;
+    // The update field held a text of the previous document.
+    Edit1->clear();
     expandAllNodes();
     if (placement_)
         placement_->refreshchoices();
@@ -111,10 +107,11 @@ namespace {
 
 // Text fields claim some control keys for their own editing (Ctrl+E moves to the end of the
 // line on X11), which would silence the menu shortcut of the same keys while a field of the
-// main window has the focus. The menu keeps them.
+// main window has the focus. The menu keeps them, but for undo and redo in a field that has
+// typing of its own to undo or redo.
 class MenuShortcutGuard : public QObject {
 public:
-    explicit MenuShortcutGuard(QMainWindow* window) : QObject(window), window_(window) {}
+    explicit MenuShortcutGuard(TForm1* window) : QObject(window), window_(window) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -124,11 +121,16 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget->window() != window_)
             return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* key = static_cast<QKeyEvent*>(event);
         const QKeySequence pressed(key->keyCombination());
         for (const QAction* action : window_->findChildren<QAction*>()) {
-            if (action->isEnabled() && !action->shortcut().isEmpty()
-                && action->shortcut().matches(pressed) == QKeySequence::ExactMatch) {
+            if (!action->isEnabled())
+                continue;
+            for (const QKeySequence& shortcut : action->shortcuts()) {
+                if (shortcut.matches(pressed) != QKeySequence::ExactMatch)
+                    continue;
+                if (window_->textFieldTakesKey(widget, action, key))
+                    return key->isAccepted();
                 event->ignore();
                 return true;
             }
@@ -137,7 +139,7 @@ protected:
     }
 
 private:
-    QMainWindow* window_;
+    TForm1* window_;
 };
 
 } // namespace
@@ -157,6 +159,7 @@ void TForm1::connectDocument()
 
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(new MenuShortcutGuard(this));
+    connectHistory();
 }
 
 void TForm1::updateCaption()
@@ -212,7 +215,7 @@ void TForm1::addToRecentMenu(const QString& path)
 void TForm1::openRecentEntry(QAction* entry)
 {
     const QString path = qt(core::recentEntryPath(utf8(entry->text())));
-    if (changed_ && !ui::prompts().confirm(this, kDiscardQuestion))
+    if (changed_ && !ui::prompts().confirm(this, kDiscardQuestion, ui::Answer::No))
         return;
     openDocument(path, false);
 }
@@ -225,9 +228,29 @@ void TForm1::empty4Click() { openRecentEntry(empty4); }
 
 // ------------------------------------------------------------------ document commands
 
+QString TForm1::documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString TForm1::openDialogFolder() const
+{
+    return documentPath_.isEmpty() ? documentsFolder() : QFileInfo(documentPath_).absolutePath();
+}
+
+QString TForm1::saveDialogStart() const
+{
+    // The open document's own file, else the name the dialog chose last, else the documents
+    // folder; never wherever the last file dialog of any kind was.
+    if (!documentPath_.isEmpty())
+        return documentPath_;
+    return saveDialogName_.isEmpty() ? documentsFolder() : saveDialogName_;
+}
+
 QString TForm1::askSaveName()
 {
-    const QString start = saveDialogName_.isEmpty() ? documentPath_ : saveDialogName_;
+    const QString start = saveDialogStart();
     const QString name = ui::prompts().saveFileName(this, QStringLiteral("Save As"), start, kDialogFilter);
     if (name.isEmpty())
         return {};
@@ -259,9 +282,12 @@ void TForm1::resetDocument()
         tree_.SetNodeBoldState(root, true);
         tree_.setImageIndex(root, core::grammar::kRootImage);
     }
+    history_.clear();
+    refreshUndoActions();
     documentPath_.clear();
     updateCaption();
     searchPosition_ = -1;
+    Edit1->clear();
     if (placement_)
         placement_->refreshchoices();
     changed_ = false;
@@ -304,7 +330,8 @@ bool TForm1::confirmTextChanges()
     if (changes.count > static_cast<int>(changes.first.size()))
         text += QStringLiteral("\n- and %1 more").arg(changes.count - static_cast<int>(changes.first.size()));
     text += QStringLiteral("\nSave anyway?");
-    return ui::prompts().confirm(this, text);
+    // A reflexive Enter must not throw text away.
+    return ui::prompts().confirm(this, text, ui::Answer::No);
 }
 
 void TForm1::New1Click()
@@ -324,13 +351,13 @@ void TForm1::New1Click()
 
 void TForm1::Open1Click()
 {
-    const QString chosen = ui::prompts().openFileName(this, QStringLiteral("Open"), openDialogName_, kDialogFilter);
+    const QString chosen = ui::prompts().openFileName(this, QStringLiteral("Open"), openDialogFolder(), kDialogFilter);
     if (chosen.isEmpty())
         return;
-    openDialogName_ = QDir::toNativeSeparators(chosen);
-    if (changed_ && !ui::prompts().confirm(this, kDiscardQuestion))
+    const QString path = QDir::toNativeSeparators(chosen);
+    if (changed_ && !ui::prompts().confirm(this, kDiscardQuestion, ui::Answer::No))
         return;
-    openDocument(openDialogName_, true);
+    openDocument(path, true);
 }
 
 void TForm1::Save1Click()
@@ -362,7 +389,7 @@ bool TForm1::FormClose()
 {
     if (!changed_)
         return true;
-    return ui::prompts().confirm(this, kQuitQuestion);
+    return ui::prompts().confirm(this, kQuitQuestion, ui::Answer::No);
 }
 
 // The exit button offers to save unsaved work; Yes saves as Save does. It does not close
@@ -382,8 +409,10 @@ void TForm1::Edit4Click()
         return;
     core::DialogNode* root = tree_.firstTopLevel();
     QuietSelection quiet(quietSelection_);
+    EditStep step(*this, QStringLiteral("Change config file"));
+    core::DialogNode* previous = root ? root->firstChild() : nullptr;
     tree_.removeChildren(root);
-    tree_.addChild(root, core::grammar::configText(utf8(QDir::toNativeSeparators(chosen))));
+    step.setSubject(tree_.addChild(root, core::grammar::configText(utf8(QDir::toNativeSeparators(chosen)))), previous);
 }
 
 void TForm1::TreeView1DblClick()

@@ -3,6 +3,7 @@
 #include "core/Failure.h"
 #include "core/FileTypeRegistration.h"
 #include "editor/ProgramSettings.h"
+#include "ui/Commands.h"
 #include "ui/Prompts.h"
 
 #include <QApplication>
@@ -43,8 +44,8 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent)
 
     Button1 = makeButton(this, "Button1", QStringLiteral("Register *.dlg extension"), 8, 8);
     Button2 = makeButton(this, "Button2", QStringLiteral("Unregister extension"), 8, 40);
-    connect(Button1, &QPushButton::clicked, this, &TForm8::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm8::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, ui::command(this, &TForm8::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, ui::command(this, &TForm8::Button2Click));
 
     CheckBox1 = new QCheckBox(QStringLiteral("&Keep goto and delete numbers on their dialogs\n"
                                              "when dialogs are placed, deleted or moved"),

@@ -2,6 +2,7 @@
 
 #include "editor/PMain.h"
 #include "editor/SpinEdit.h"
+#include "ui/Commands.h"
 #include "ui/Prompts.h"
 
 #include <QAbstractTableModel>
@@ -111,10 +112,14 @@ TForm2::TForm2(TForm1* mainWindow, QWidget* parent)
     buttons->addWidget(Button2);
     g->addLayout(buttons, 4, 0, 1, 2);
     g->setRowStretch(2, 1);
-    setFixedSize(qMax(246, sizeHint().width()), qMax(246, sizeHint().height()));
+    g->setContentsMargins(8, 8, 8, 8);
+    // The stored client size; wider or taller only where the texts need more room.
+    ensurePolished();
+    const QSize need = minimumSizeHint();
+    setFixedSize(qMax(246, need.width()), qMax(246, need.height()));
 
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, ui::command(this, &TForm2::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, ui::command(this, &TForm2::Button2Click));
     refreshchoices();
 }
 
@@ -133,6 +138,8 @@ int TForm2::showModal()
 void TForm2::Button1Click()
 {
     const bool dialog = main_->addMode() == QLatin1String("dialog");
+    // The dialog and its placement are one step.
+    EditStep step(*main_, dialog ? QStringLiteral("Add dialog") : QStringLiteral("Add decision"));
     auto add = [&](core::DialogNode* sibling, core::DialogNode* intoParent) {
         return dialog ? main_->addDialog(sibling, intoParent) : main_->addChoice(sibling, intoParent);
     };

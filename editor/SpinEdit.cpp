@@ -37,6 +37,18 @@ void SpinEdit::stepBy(int steps)
     selectAll();
 }
 
+QSize SpinEdit::narrowed(QSize hint) const
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int spare = metrics.horizontalAdvance(textFromValue(minimum())) - metrics.horizontalAdvance(QStringLiteral("99999"));
+    if (spare > 0)
+        hint.rwidth() -= spare;
+    return hint;
+}
+
+QSize SpinEdit::sizeHint() const { return narrowed(QSpinBox::sizeHint()); }
+QSize SpinEdit::minimumSizeHint() const { return narrowed(QSpinBox::minimumSizeHint()); }
+
 void SpinEdit::focusOutEvent(QFocusEvent* event)
 {
     QSpinBox::focusOutEvent(event);

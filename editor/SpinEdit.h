@@ -17,12 +17,17 @@ public:
     int checkValue(int value) const;
 
     void stepBy(int steps) override;
+    // As wide as five digits need, not as wide as the whole integer range would be.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
     StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
 
 private:
+    QSize narrowed(QSize hint) const;
+
     int min_ = 0;
     int max_ = 0;
 };

@@ -59,5 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check(reread.find(s, k) == doc.find(s, k));
     // At most two lines more (a new section and its key), plus a line break for a last line.
     check(countLines(changed.bytes()) <= doc.lineCount() + 2);
+
+    // A value Windows-1252 cannot hold is kept: the file turns UTF-8 with a byte order mark,
+    // and every entry named in ASCII reads as before.
+    const std::string wide = "\xD0\x96\xE6\xBC\xA2" + value;
+    core::IniDocument widened = doc;
+    widened.writeString(section, key, wide);
+    const std::string widenedBytes = widened.bytes();
+    check(widenedBytes.rfind("\xEF\xBB\xBF", 0) == 0);
+    const core::IniDocument rereadWide = core::IniDocument::fromBytes(widenedBytes);
+    check(rereadWide.find(section, key) == wide);
+    for (const char* s : sections)
+        for (const char* k : keys)
+            if (!(std::string(s) == section && std::string(k) == key) && static_cast<unsigned char>(s[0]) < 0x80)
+                check(rereadWide.find(s, k) == doc.find(s, k));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "panel/PMain.h"
 
+#include "ui/Commands.h"
 #include "ui/Widgets.h"
 
 #include "panel/PPreview.h"
@@ -15,7 +16,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,10 +29,15 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <climits>
+#include <map>
 
 namespace vistrel {
 namespace {
+
+// The stored client width of the designer window.
+constexpr int kClientWidth = 313;
 
 const QString kBmpFilter = QStringLiteral("*.bmp (*.bmp)");
 const QString kIniFilter = QStringLiteral("*.ini (*.ini)");
@@ -46,12 +51,12 @@ bool namesFile(const QLineEdit* field)
 std::string toCore(const QString& text) { return text.toStdString(); }
 QString fromCore(const std::string& text) { return QString::fromStdString(text); }
 
-QPixmap banner()
+QPixmap banner(int width)
 {
-    QImage image(313, 105, QImage::Format_RGB32);
+    QImage image(width, 105, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient back(0, 0, 313, 105);
+    QLinearGradient back(0, 0, width, 105);
     back.setColorAt(0.0, QColor(24, 26, 70));
     back.setColorAt(0.6, QColor(88, 48, 110));
     back.setColorAt(1.0, QColor(214, 110, 80));
@@ -88,20 +93,9 @@ QPixmap banner()
 
 QLabel* addLabel(QWidget* page, const QString& text, int left, int top, int width = 70, int height = 17)
 {
+    // A text wider than its place keeps its font: the window grows instead (growToFitTexts).
     auto* label = new QLabel(text, page);
     label->setGeometry(left, top, width, height);
-    // A label wider than its place in the fixed layout gets a smaller font, never cut.
-    QFont font = label->font();
-    const auto widest = [&font, &text] {
-        int w = 0;
-        for (const QString& line : text.split(QLatin1Char('\n')))
-            w = std::max(w, QFontMetrics(font).horizontalAdvance(line));
-        return w;
-    };
-    while (font.pointSizeF() > 5 && widest() > width - 2)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    if (font != label->font())
-        label->setFont(font);
     return label;
 }
 
@@ -153,16 +147,38 @@ void addSpinPair(QWidget* page, int top, int leftField, QSpinBox*& left, const c
     topSpin->setAccessibleDescription(what);
 }
 
-// Buttons keep their fixed sizes; a caption wider than its button (the system font may be
-// wider than the one the layout was made for) gets a smaller font instead of being cut.
-void fitCaption(QPushButton* button)
+// Moves the controls of one area (a page, or the buttons below the pages) apart where their
+// texts need more room than the stored layout gives: a control whose text does not fit gets
+// wider, and everything that starts at or right of its right edge moves right by as much.
+// Returns how much wider the area has become.
+int spreadToFitTexts(const QList<QWidget*>& controls, int areaWidth)
 {
-    QFont font = button->font();
-    const int room = button->width() - 8;
-    while (font.pointSizeF() > 5 && QFontMetrics(font).horizontalAdvance(button->text()) > room)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    if (font != button->font())
-        button->setFont(font);
+    std::map<int, int> room;  // right edge of a control -> pixels it needs in addition
+    for (QWidget* control : controls) {
+        // A label keeps a small gap to the field beside it.
+        const int gap = qobject_cast<QLabel*>(control) ? 3 : 0;
+        const int missing = ui::widthForText(control) + gap - control->width();
+        if (missing > 0) {
+            int& at = room[control->geometry().left() + control->width()];
+            at = std::max(at, missing);
+        }
+    }
+    if (room.empty())
+        return 0;
+    const auto shift = [&room](int x) {
+        int by = 0;
+        for (const auto& [edge, extra] : room)
+            if (edge <= x)
+                by += extra;
+        return by;
+    };
+    for (QWidget* control : controls) {
+        const QRect g = control->geometry();
+        const int left = g.left() + shift(g.left());
+        const int right = g.left() + g.width() + shift(g.left() + g.width());
+        control->setGeometry(left, g.top(), right - left, g.height());
+    }
+    return shift(areaWidth);
 }
 
 } // namespace
@@ -180,12 +196,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
-    setFixedSize(313, 654);
+    setFixedSize(kClientWidth, 654);
 
     Image2 = new QLabel(client);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(0, 0, 313, 105);
-    Image2->setPixmap(banner());
+    Image2->setPixmap(banner(313));
     Image2->setScaledContents(true);
     Image2->setAccessibleName(QStringLiteral("Vistrel"));
 
@@ -218,24 +234,47 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     Button20 = button(QStringLiteral("Start dialog preview"), "Button20", 176, 560, 131);
     Button21 = button(QStringLiteral("Start decision preview"), "Button21", 176, 592, 131);
     Button19 = button(QStringLiteral("Load background image"), "Button19", 176, 624, 129);
-    connect(Button16, &QPushButton::clicked, this, &TForm1::Button16Click);
-    connect(Button17, &QPushButton::clicked, this, &TForm1::Button17Click);
-    connect(Button18, &QPushButton::clicked, this, &TForm1::Button18Click);
-    connect(Button19, &QPushButton::clicked, this, &TForm1::Button19Click);
-    connect(Button20, &QPushButton::clicked, this, &TForm1::Button20Click);
-    connect(Button21, &QPushButton::clicked, this, &TForm1::Button21Click);
+    connect(Button16, &QPushButton::clicked, this, ui::command(this, &TForm1::Button16Click));
+    connect(Button17, &QPushButton::clicked, this, ui::command(this, &TForm1::Button17Click));
+    connect(Button18, &QPushButton::clicked, this, ui::command(this, &TForm1::Button18Click));
+    connect(Button19, &QPushButton::clicked, this, ui::command(this, &TForm1::Button19Click));
+    connect(Button20, &QPushButton::clicked, this, ui::command(this, &TForm1::Button20Click));
+    connect(Button21, &QPushButton::clicked, this, ui::command(this, &TForm1::Button21Click));
 
+    growToFitTexts();
     // Where the stored layout puts the window, kept on the screen that is there.
-    move(ui::keptOnScreen(QRect(QPoint(1079, 302), QSize(313, 654)), screen()).topLeft());
-
-    for (QPushButton* b : findChildren<QPushButton*>())
-        fitCaption(b);
+    move(ui::keptOnScreen(QRect(QPoint(1079, 302), size()), screen()).topLeft());
+    ui::keepOnScreenWhenShown(this);
 
     FormCreate();
     Form2 = new TForm2(this, this);
+    lastLoadedOrSaved_ = currentConfig();
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::growToFitTexts()
+{
+    // The stored layout was made for a font narrower than many systems have: where a label or
+    // caption needs more room, the controls move apart and the window grows, every text at
+    // the window's font.
+    int grow = 0;
+    for (int i = 0; i < PageControl1->count(); ++i)
+        grow = std::max(grow, spreadToFitTexts(PageControl1->widget(i)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly),
+                                               kClientWidth));
+    QList<QWidget*> buttons;
+    for (QWidget* child : centralWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != Image2 && child != PageControl1)
+            buttons << child;
+    grow = std::max(grow, spreadToFitTexts(buttons, kClientWidth));
+    if (grow == 0)
+        return;
+    const int width = kClientWidth + grow;
+    setFixedSize(width, height());
+    PageControl1->resize(width, PageControl1->height());
+    Image2->resize(width, Image2->height());
+    Image2->setPixmap(banner(width));
+}
 
 void TForm1::FormCreate()
 {
@@ -284,7 +323,8 @@ void TForm1::addPictureRow(QWidget* page, const QString& text, int top, QLineEdi
     button->setToolTip(what);
     button->setAccessibleName(what);
     QLineEdit* field = edit;
-    connect(button, &QPushButton::clicked, this, [this, field] { pickPicture(field); });
+    connect(button, &QPushButton::clicked, this,
+            [this, field] { ui::runCommand(this, [&] { pickPicture(field); }); });
 }
 
 void TForm1::buildAppearancePage(QWidget* page)
@@ -341,14 +381,15 @@ void TForm1::buildTextsPage(QWidget* page)
         img->setToolTip(text + QStringLiteral(" glyph sheet picture..."));
         img->setAccessibleName(img->toolTip());
         QLineEdit* field = edit;
-        connect(img, &QPushButton::clicked, this, [this, field] { pickPicture(field); });
+        connect(img, &QPushButton::clicked, this,
+                [this, field] { ui::runCommand(this, [&] { pickPicture(field); }); });
     };
     fontRow(QStringLiteral("Player font:"), 72, Edit12, "Edit12", Button11, "Button11", Button10, "Button10");
     fontRow(QStringLiteral("Entity font:"), 96, Edit13, "Edit13", Button12, "Button12", Button14, "Button14");
     fontRow(QStringLiteral("Char font:"), 120, Edit14, "Edit14", Button13, "Button13", Button15, "Button15");
-    connect(Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
-    connect(Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
-    connect(Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
+    connect(Button11, &QPushButton::clicked, this, ui::command(this, &TForm1::Button11Click));
+    connect(Button12, &QPushButton::clicked, this, ui::command(this, &TForm1::Button12Click));
+    connect(Button13, &QPushButton::clicked, this, ui::command(this, &TForm1::Button13Click));
 }
 
 // ---------------------------------------------------------------- values
@@ -456,13 +497,37 @@ void TForm1::setConfig(const core::PanelConfig& c)
 
 void TForm1::save_config(const QString& path)
 {
-    core::save_config(currentConfig(), toCore(path));
+    const core::PanelConfig config = currentConfig();
+    core::save_config(config, toCore(path));
+    lastLoadedOrSaved_ = config;
 }
 
 void TForm1::load_config(const QString& path)
 {
     setConfig(core::load_config(toCore(path)));
     rebuildFonts();
+    // What the fields show of the file (a start mode that names no entry shows "Click").
+    lastLoadedOrSaved_ = currentConfig();
+}
+
+bool TForm1::configChanged() const
+{
+    return currentConfig() != lastLoadedOrSaved_;
+}
+
+bool TForm1::maySaveChanges()
+{
+    if (!configChanged())
+        return true;
+    switch (ui::prompts().confirmOrCancel(this, QStringLiteral("Save changes to the panel configuration?"))) {
+    case ui::Answer::Yes:
+        return saveCfg();
+    case ui::Answer::No:
+        return true;
+    case ui::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TForm1::rebuildFonts()
@@ -494,10 +559,10 @@ void TForm1::saverecent(const QString& path)
 
 void TForm1::loadrecent()
 {
-    QFile file(ui::programPath(QStringLiteral("recent.dat")));
-    if (!file.open(QIODevice::ReadOnly))
+    std::string bytes;
+    if (!core::readWholeFile(toCore(ui::programPath(QStringLiteral("recent.dat"))), bytes))
         return;
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromStdString(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n')))
@@ -509,7 +574,7 @@ void TForm1::loadrecent()
 
 void TForm1::startUp(const QStringList& arguments)
 {
-    try {
+    ui::runCommand(this, [&] {
         const QString first = arguments.value(0);
         if (!first.isEmpty()) {
             if (QFileInfo(first).isFile())
@@ -517,9 +582,7 @@ void TForm1::startUp(const QStringList& arguments)
         } else {
             loadrecent();
         }
-    } catch (const core::Failure& failure) {
-        ui::prompts().error(this, QString::fromStdString(failure.what()));
-    }
+    });
 }
 
 // ---------------------------------------------------------------- buttons
@@ -531,40 +594,48 @@ void TForm1::pickPicture(QLineEdit* field)
         field->setText(QDir::toNativeSeparators(chosen));
 }
 
-void TForm1::pickFont(QLineEdit* field, std::optional<QFont>& fontObject)
+void TForm1::pickFont(QLineEdit* field, std::optional<QFont>& fontObject, QColor& colour)
 {
     const QFont initial = fontObject.value_or(QFont(QStringLiteral("MS Sans Serif"), 8));
-    const std::optional<QFont> chosen = ui::prompts().chooseFont(this, initial, false);
+    QColor chosenColour = colour;
+    const std::optional<QFont> chosen = ui::prompts().chooseFont(this, initial, false, &chosenColour);
     if (!chosen)
         return;
     field->setText(descriptorOf(*chosen));
     fontObject = *chosen;
+    colour = chosenColour;
 }
 
-void TForm1::Button11Click() { pickFont(Edit12, PlayerTextFont); }
-void TForm1::Button12Click() { pickFont(Edit13, EntityTextFont); }
-void TForm1::Button13Click() { pickFont(Edit14, CharNameFont); }
+void TForm1::Button11Click() { pickFont(Edit12, PlayerTextFont, PlayerTextColor); }
+void TForm1::Button12Click() { pickFont(Edit13, EntityTextFont, EntityTextColor); }
+void TForm1::Button13Click() { pickFont(Edit14, CharNameFont, CharNameColor); }
 
-void TForm1::Button16Click()
+void TForm1::Button16Click() { saveCfg(); }
+
+bool TForm1::saveCfg()
 {
     const QString chosen = ui::prompts().saveFileName(this, QString(), cfgDir_, kIniFilter);
     if (chosen.isEmpty())
-        return;
+        return false;
     const QString path = withIniExtension(chosen);
     if (QFileInfo::exists(path) && !ui::prompts().confirm(this, QStringLiteral("File exists! Save anyway?")))
-        return;
+        return false;
     try {
         save_config(path);
         saverecent(path);
     } catch (const core::Failure& failure) {
         ui::prompts().error(this, QString::fromStdString(failure.what()));
+        return false;
     }
+    return true;
 }
 
 void TForm1::Button17Click()
 {
     const QString chosen = ui::prompts().openFileName(this, QString(), cfgDir_, kIniFilter);
     if (chosen.isEmpty())
+        return;
+    if (!maySaveChanges())
         return;
     if (Form2->isVisible())
         Form2->hide();
@@ -580,6 +651,10 @@ void TForm1::Button18Click() { close(); }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (!maySaveChanges()) {
+        event->ignore();
+        return;
+    }
     Form2->hide();
     event->accept();
 }
@@ -660,6 +735,8 @@ void TForm1::redraw_choice()
     const bool bitmapFont = core::isBitmapFont(toCore(Edit12->text()));
     QSize first;
     QImage sheet;
+    // One picture for the three buttons, read once.
+    const QImage picture = readPicture(Edit9->text());
     for (int k = 0; k < 3; ++k) {
         delete images[k]->data();
         PictureBox* image = newImage();
@@ -667,7 +744,7 @@ void TForm1::redraw_choice()
         image->setObjectName(QStringLiteral("ChoiceImage%1").arg(k + 1));
         image->setTransparentColour(PictureBox::TransparentColour::Fixed, qRgb(0, 0, 0));
         image->setTransparent(true);
-        image->setPicture(readPicture(Edit9->text()));
+        image->setPicture(picture);
         image->move(panel + QPoint(left + k * dx, top + k * dy));
         if (k == 0)
             first = image->size();
@@ -687,7 +764,7 @@ void TForm1::redraw_choice()
                 const QFont font = sampleFont(PlayerTextFont, Edit12);
                 const int h = textHeight(canvas, font);
                 drawText(canvas, font, QPoint(x, top + k * dy + (first.height() - h) / 2),
-                         QString::fromLatin1(texts[k]));
+                         QString::fromLatin1(texts[k]), PlayerTextColor);
             }
         }
         image->onMouseMove = [this, image](QMouseEvent* event) { ChoiceImageMouseMove(image, event); };
@@ -710,9 +787,10 @@ void TForm1::redraw_text()
     }
     const QFont font = sampleFont(PlayerTextFont, Edit12);
     const int h = textHeight(canvas, font);
-    drawText(canvas, font, QPoint(left, top), QStringLiteral("Testtext"));
-    drawText(canvas, font, QPoint(left, top + h), QStringLiteral("This is a text for testing purposes."));
-    drawText(canvas, font, QPoint(left, top + 2 * h), QStringLiteral("It shows three lines."));
+    drawText(canvas, font, QPoint(left, top), QStringLiteral("Testtext"), PlayerTextColor);
+    drawText(canvas, font, QPoint(left, top + h), QStringLiteral("This is a text for testing purposes."),
+             PlayerTextColor);
+    drawText(canvas, font, QPoint(left, top + 2 * h), QStringLiteral("It shows three lines."), PlayerTextColor);
 }
 
 void TForm1::redraw_charname()
@@ -728,7 +806,7 @@ void TForm1::redraw_charname()
                        QRect(left, top, 8 * cell.width(), 2 * cell.height()));
         return;
     }
-    drawText(canvas, sampleFont(CharNameFont, Edit14), QPoint(left, top), QStringLiteral("Testname"));
+    drawText(canvas, sampleFont(CharNameFont, Edit14), QPoint(left, top), QStringLiteral("Testname"), CharNameColor);
 }
 
 void TForm1::redraw_avatar()

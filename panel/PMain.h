@@ -3,6 +3,7 @@
 // loading, and the previews that it builds on the preview window.
 #include "core/PanelConfig.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QFont>
 #include <QHash>
@@ -83,6 +84,18 @@ public:
     std::optional<QFont> PlayerTextFont;
     std::optional<QFont> EntityTextFont;
     std::optional<QFont> CharNameFont;
+    // The text colours chosen in the "tt" font dialogs, black until chosen. A descriptor
+    // holds no colour, so they last for the run, loads included.
+    QColor PlayerTextColor = Qt::black;
+    QColor EntityTextColor = Qt::black;
+    QColor CharNameColor = Qt::black;
+
+    // Whether the fields differ from the PanelConfig last loaded or saved (the fresh values
+    // before either).
+    bool configChanged() const;
+    // Asks "Save changes to the panel configuration?" when the fields changed: Yes saves as
+    // "Save cfg" does. False when the author cancelled (or the save did not happen).
+    bool maySaveChanges();
 
     // The images on the preview window; empty until first created.
     QPointer<PictureBox> BgImage;
@@ -122,13 +135,16 @@ protected:
 
 private:
     void FormCreate();
+    void growToFitTexts();
     void buildMainPage(QWidget* page);
     void buildAppearancePage(QWidget* page);
     void buildTextsPage(QWidget* page);
     void addPictureRow(QWidget* page, const QString& text, int top, QLineEdit*& edit, const char* editName,
                        QPushButton*& button, const char* buttonName);
     void pickPicture(QLineEdit* field);
-    void pickFont(QLineEdit* field, std::optional<QFont>& fontObject);
+    void pickFont(QLineEdit* field, std::optional<QFont>& fontObject, QColor& colour);
+    // "Save cfg"; false when cancelled, refused or failed.
+    bool saveCfg();
     void rebuildFonts();
     QFont sampleFont(const std::optional<QFont>& fontObject, const QLineEdit* field) const;
     // Loads a picture named by a field; throws core::Failure with a message naming the file.
@@ -140,6 +156,7 @@ private:
 
     QString openDir_;
     QString cfgDir_;
+    core::PanelConfig lastLoadedOrSaved_;
     // State pictures that could not be read, with the file time of the report, so a mouse
     // that keeps moving does not raise the same error box again and again.
     QHash<QString, QDateTime> reportedBadPictures_;

@@ -53,11 +53,11 @@ int textHeight(QImage& target, const QFont& font)
     return QFontMetrics(font, &target).height();
 }
 
-void drawText(QImage& target, const QFont& font, QPoint topLeft, const QString& text)
+void drawText(QImage& target, const QFont& font, QPoint topLeft, const QString& text, const QColor& colour)
 {
     QPainter painter(&target);
     painter.setFont(font);
-    painter.setPen(Qt::black);
+    painter.setPen(colour);
     painter.setBackgroundMode(Qt::TransparentMode);
     const QFontMetrics metrics(font, &target);
     painter.drawText(QPoint(topLeft.x(), topLeft.y() + metrics.ascent()), text);
@@ -65,14 +65,16 @@ void drawText(QImage& target, const QFont& font, QPoint topLeft, const QString& 
 
 QFont fontFromDescriptor(const QString& descriptor, const QFont& base)
 {
-    QFont font = base;
     const auto parsed = core::parseFontDescriptor(descriptor.toStdString());
     if (!parsed)
-        return font;
-    if (!parsed->face.empty())
-        font.setFamily(QString::fromStdString(parsed->face));
+        return base;
+    // A new font: nothing of base (style name, underline, strike-out, spacing...) survives
+    // but its face when the descriptor names none.
+    QFont font(parsed->face.empty() ? base.family() : QString::fromStdString(parsed->face));
     if (parsed->pointSize > 0)
         font.setPointSize(parsed->pointSize);
+    else if (base.pointSize() > 0)
+        font.setPointSize(base.pointSize());
     font.setBold(parsed->bold);
     font.setItalic(parsed->italic);
     return font;

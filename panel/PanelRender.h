@@ -1,6 +1,7 @@
 #pragma once
 // Drawing steps of the panel previews that need a painter but no window, so they can be
 // checked pixel by pixel on plain images.
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QPoint>
@@ -27,10 +28,12 @@ void drawPicture(QImage& target, const QImage& picture, QPoint at, bool blackTra
 // The height of a line of text in font on target, as the panel's text layout counts it.
 int textHeight(QImage& target, const QFont& font);
 
-// Draws text with its top-left corner at topLeft, on a clear background.
-void drawText(QImage& target, const QFont& font, QPoint topLeft, const QString& text);
+// Draws text in colour with its top-left corner at topLeft, on a clear background.
+void drawText(QImage& target, const QFont& font, QPoint topLeft, const QString& text,
+              const QColor& colour = Qt::black);
 
-// The font a TrueType font descriptor names ("Arial#12bi"); base when the text is none.
+// The font a TrueType font descriptor names ("Arial#12bi"): exactly that face, size, bold and
+// italic, nothing else of base; base itself when the text is none.
 QFont fontFromDescriptor(const QString& descriptor, const QFont& base);
 // The descriptor of a font: face, "#", points, "b" when bold, "i" when italic.
 QString descriptorOf(const QFont& font);

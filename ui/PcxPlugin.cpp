@@ -24,6 +24,10 @@ public:
     {
         if (!device())
             return false;
+        // The header decides whether the picture may be read at all, before its data is.
+        if (!device()->isSequential()
+            && !pcxHeaderProblem(device()->peek(128), device()->size() - device()->pos()).isEmpty())
+            return false;
         PcxResult result = decodePcx(device()->readAll());
         if (!result.ok())
             return false;

@@ -1,5 +1,7 @@
 #include "ui/Prompts.h"
 
+#include "ui/FontColourDialog.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -30,6 +32,15 @@ QString displayText(QString text)
     return text;
 }
 
+std::optional<QFont> chooseFontAndColour(QWidget* parent, const QFont& initial, QColor& colour)
+{
+    FontColourDialog dialog(initial, colour, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    colour = dialog.selectedColour();
+    return dialog.selectedFont();
+}
+
 class DialogPrompts final : public Prompts {
 public:
     void message(QWidget* parent, const QString& text, const QString& caption) override
@@ -40,17 +51,35 @@ public:
         box.exec();
     }
 
-    bool confirm(QWidget* parent, const QString& text) override
+    bool confirm(QWidget* parent, const QString& text, Answer defaultAnswer) override
     {
         QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), displayText(text),
                         QMessageBox::NoButton, parent);
         box.setTextFormat(Qt::PlainText);
         QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-        box.setDefaultButton(yes);
+        box.setDefaultButton(defaultAnswer == Answer::No ? no : yes);
         box.setEscapeButton(no);
         box.exec();
         return box.clickedButton() == yes;
+    }
+
+    Answer confirmOrCancel(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), displayText(text),
+                        QMessageBox::NoButton, parent);
+        box.setTextFormat(Qt::PlainText);
+        QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("&Cancel"), QMessageBox::RejectRole);
+        box.setDefaultButton(yes);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == yes)
+            return Answer::Yes;
+        if (box.clickedButton() == no)
+            return Answer::No;
+        return Answer::Cancel;
     }
 
     void error(QWidget* parent, const QString& text) override
@@ -75,8 +104,11 @@ public:
                                             QFileDialog::DontConfirmOverwrite);
     }
 
-    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, bool scalableOnly) override
+    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, bool scalableOnly,
+                                    QColor* colour) override
     {
+        if (colour)
+            return chooseFontAndColour(parent, initial, *colour);
         bool ok = false;
         QFontDialog::FontDialogOptions options;
         if (scalableOnly)

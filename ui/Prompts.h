@@ -11,6 +11,9 @@ class QWidget;
 
 namespace ui {
 
+// The answers of a question box.
+enum class Answer { Yes, No, Cancel };
+
 class Prompts {
 public:
     virtual ~Prompts() = default;
@@ -18,7 +21,11 @@ public:
     // Plain information box with an OK button. An empty caption means the application title.
     virtual void message(QWidget* parent, const QString& text, const QString& caption = {}) = 0;
     // Confirmation box: caption "Confirm", question icon, "&Yes" and "&No"; true on Yes.
-    virtual bool confirm(QWidget* parent, const QString& text) = 0;
+    // defaultAnswer is the button that Enter presses (Yes or No).
+    virtual bool confirm(QWidget* parent, const QString& text, Answer defaultAnswer = Answer::Yes) = 0;
+    // Question with "&Yes", "&No" and "&Cancel" (caption "Confirm", question icon); Yes is the
+    // default button, Escape and the close box answer Cancel.
+    virtual Answer confirmOrCancel(QWidget* parent, const QString& text) = 0;
     // The application's error box for platform failures: the text is shown as errorBoxText()
     // makes it, with the application title as caption and an error icon.
     virtual void error(QWidget* parent, const QString& text) = 0;
@@ -28,9 +35,11 @@ public:
                                  const QString& filter) = 0;
     virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
                                  const QString& filter) = 0;
-    // Font and colour dialogs; no value means cancelled.
-    virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial,
-                                            bool scalableOnly) = 0;
+    // Font and colour dialogs; no value means cancelled. Given a colour, the font dialog also
+    // offers the text colour among its effects, starting at *colour; on OK *colour holds the
+    // colour chosen.
+    virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, bool scalableOnly,
+                                            QColor* colour = nullptr) = 0;
     virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
     // One-line input box; no value means Cancel.
     virtual std::optional<QString> inputText(QWidget* parent, const QString& caption,

@@ -39,10 +39,16 @@ void ScriptedPrompts::message(QWidget*, const QString& text, const QString& capt
     records.append({PromptRecord::Message, caption, text, {}});
 }
 
-bool ScriptedPrompts::confirm(QWidget*, const QString& text)
+bool ScriptedPrompts::confirm(QWidget*, const QString& text, Answer defaultAnswer)
 {
-    records.append({PromptRecord::Confirm, QStringLiteral("Confirm"), text, {}});
+    records.append({PromptRecord::Confirm, QStringLiteral("Confirm"), text, {}, defaultAnswer});
     return take(confirmAnswers, false);
+}
+
+Answer ScriptedPrompts::confirmOrCancel(QWidget*, const QString& text)
+{
+    records.append({PromptRecord::ConfirmOrCancel, QStringLiteral("Confirm"), text, {}, Answer::Yes});
+    return take(confirmOrCancelAnswers, Answer::No);
 }
 
 void ScriptedPrompts::error(QWidget*, const QString& text)
@@ -64,11 +70,16 @@ QString ScriptedPrompts::saveFileName(QWidget*, const QString& caption, const QS
     return take(fileAnswers, QString());
 }
 
-std::optional<QFont> ScriptedPrompts::chooseFont(QWidget*, const QFont& initial, bool scalableOnly)
+std::optional<QFont> ScriptedPrompts::chooseFont(QWidget*, const QFont& initial, bool scalableOnly, QColor* colour)
 {
-    records.append({PromptRecord::Font, {}, initial.toString(),
-                    {scalableOnly ? QStringLiteral("scalable") : QStringLiteral("all")}});
-    return take(fontAnswers, std::optional<QFont>());
+    QStringList extra{scalableOnly ? QStringLiteral("scalable") : QStringLiteral("all")};
+    if (colour)
+        extra << QStringLiteral("colour") << colour->name();
+    records.append({PromptRecord::Font, {}, initial.toString(), extra});
+    const std::optional<QFont> font = take(fontAnswers, std::optional<QFont>());
+    if (font && colour)
+        *colour = take(fontColorAnswers, *colour);
+    return font;
 }
 
 std::optional<QColor> ScriptedPrompts::chooseColor(QWidget*, const QColor& initial)

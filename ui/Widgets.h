@@ -12,7 +12,16 @@ namespace ui {
 // A label that names field for screen readers and moves the focus to it by its access key.
 QLabel* buddyLabel(const QString& text, QWidget* field, QWidget* parent);
 
+// The width a label, button, check box or radio button needs to show its text whole at its
+// own font (a push button: its caption inside its frame, without the style's minimum
+// width); 0 for other widgets.
+int widthForText(const QWidget* control);
+
 // frame moved (not resized) so that it lies inside the screen's available area.
 QRect keptOnScreen(QRect frame, const QScreen* screen);
+
+// Whenever window is shown, moves it so that its frame (title bar and borders included, as
+// soon as the window system reports them) lies inside its screen's available area.
+void keepOnScreenWhenShown(QWidget* window);
 
 } // namespace ui

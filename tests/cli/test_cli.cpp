@@ -1,20 +1,32 @@
 #include "cli/Cli.h"
 #include "RunCli.h"
 #include "ShellCommand.h"
+#include "cli/JsonForest.h"
 
 #include "core/DialogFile.h"
 #include "core/DialogTree.h"
 #include "core/IniFile.h"
 #include "core/KitFolder.h"
 #include "core/SafeFile.h"
+#ifndef _WIN32
+#include "../core/ChildProcess.h"
+#endif
+#ifndef _WIN32
+#include "../core/FifoWatch.h"
+#endif
+#include "WideDeepJson.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <streambuf>
 
 namespace fs = std::filesystem;
 
@@ -151,6 +163,237 @@ TEST_F(CliTest, TheInstalledProgramExitsWithItsCode)
     std::string err;
     ASSERT_TRUE(core::readWholeFile(file("err.txt"), err));
     EXPECT_EQ(err, "convoria-cli: Invalid stream format\n");
+}
+
+namespace {
+
+// Counts what reaches it and remembers the largest single piece, keeping nothing.
+class CountingBuffer : public std::streambuf {
+public:
+    std::size_t total = 0;
+    std::size_t largest = 0;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        const auto size = static_cast<std::size_t>(n);
+        total += size;
+        largest = std::max(largest, size);
+        (void)s;
+        return n;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (c != traits_type::eof()) {
+            const char ch = traits_type::to_char_type(c);
+            xsputn(&ch, 1);
+        }
+        return c;
+    }
+};
+
+// The JSON that dump --json prints, made the plain way: one document, dumped at once.
+std::string documentDump(const core::DialogTree& tree)
+{
+    using ordered = nlohmann::ordered_json;
+    ordered forest = ordered::array();
+    std::vector<ordered*> open;
+    tree.forEach([&](const core::DialogNode* n) {
+        const std::size_t level = static_cast<std::size_t>(core::DialogTree::levelOf(n));
+        open.resize(level);
+        ordered& siblings = level == 0 ? forest : *open[level - 1];
+        siblings.push_back(ordered{{"text", n->text()},
+                                   {"imageIndex", n->imageIndex()},
+                                   {"selectedIndex", n->selectedIndex()},
+                                   {"stateIndex", n->stateIndex()},
+                                   {"overlayIndex", n->overlayIndex()},
+                                   {"data", n->data()},
+                                   {"children", ordered::array()}});
+        open.push_back(&siblings.back()["children"]);
+    });
+    return forest.dump(2, ' ', false, ordered::error_handler_t::replace) + "\n";
+}
+
+} // namespace
+
+TEST_F(CliTest, JsonDumpMatchesTheDocumentForm)
+{
+    struct Case {
+        const char* name;
+        std::function<void(core::DialogTree&)> make;
+    };
+    const Case cases[] = {
+        {"empty tree", [](core::DialogTree&) {}},
+        {"root only", [](core::DialogTree& t) { t.addTopLevel("Root"); }},
+        {"nesting that closes several levels at once", [](core::DialogTree& t) {
+             core::DialogNode* root = t.addTopLevel("Root");
+             t.addChild(root, "Config = C:\\panel.ini");
+             core::DialogNode* d = t.addTopLevel("Dialog1");
+             core::DialogNode* c = t.addChild(t.addChild(d, "Choice = 1"), "Dialog2");
+             t.addChild(t.addChild(c, "Type = Text"), "deep \"quoted\" \\ text\n\t\x01 Gr\xC3\xBC\xC3\x9F" "e");
+             t.setAttributes(c, 1, 2, 3, 4, 4000000000u);
+             t.addTopLevel("Disco");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::DialogTree tree;
+        c.make(tree);
+        core::save(tree, file("t.dlg"));
+        const core::DialogTree read = core::readDialogFile(file("t.dlg")).tree;
+        const Result r = runCli({"dump", "--json", file("t.dlg")});
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, documentDump(read));
+    }
+}
+
+// The JSON goes out piece by piece as the tree is walked, never as one text: 1,000 levels give
+// about 18 MB of indented JSON.
+TEST_F(CliTest, JsonDumpStreams)
+{
+    core::DialogTree tree;
+    core::DialogNode* node = tree.addTopLevel("Root");
+    for (int level = 1; level < 1000; ++level)
+        node = tree.addChild(node, "Text = level " + std::to_string(level));
+    core::save(tree, file("deep.dlg"));
+
+    CountingBuffer counted;
+    std::ostream out(&counted);
+    std::ostringstream err;
+    std::string command = "convoria-cli", dump = "dump", json = "--json", path = file("deep.dlg");
+    char* argv[] = {command.data(), dump.data(), json.data(), path.data()};
+    ASSERT_EQ(cli::run(4, argv, out, err), 0) << err.str();
+    EXPECT_GT(counted.total, std::size_t(10) << 20);
+    EXPECT_LE(counted.largest, std::size_t(64) << 10);
+}
+
+TEST_F(CliTest, PlainDumpKeepsEveryNodeOnOneLine)
+{
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"Text = two\nlines", "Text = two\\x0Alines"},
+        {"Text = \r\n forged node", "Text = \\x0D\\x0A forged node"},
+        {"tab\tbell\x07" "del\x7F" "nul", "tab\\x09bell\\x07del\\x7Fnul"},
+        {std::string("zero\0byte", 9), "zero\\x00byte"},
+        {"C1 \xC2\x81 and \xC2\x9D[2J", "C1 \\x81 and \\x9D[2J"},  // the C1 codes Windows-1252 keeps
+        {"Text = Hello\\nWorld", "Text = Hello\\nWorld"},  // the grammar's own line break stays
+        {"path C:\\x41 here", "path C:\\x5Cx41 here"},   // a backslash that would read as an escape
+        {"C:\\xy and \\x4", "C:\\xy and \\x4"},
+        {"Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC"},
+    };
+    core::DialogTree tree;
+    core::DialogNode* root = tree.addTopLevel("Root");
+    std::string expected = "Root\n";
+    for (const auto& c : cases) {
+        tree.addChild(root, c.text);
+        expected += "  " + c.shown + "\n";
+    }
+    core::save(tree, file("texts.dlg"));
+    const Result r = runCli({"dump", file("texts.dlg")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(cli::plainDumpText(c.text), c.shown) << c.shown;
+    EXPECT_NE(runCli({"--help"}).out.find("\\xHH"), std::string::npos);
+}
+
+TEST_F(CliTest, BuildReportsTheFirstFaultInTreeOrder)
+{
+    const struct {
+        const char* json;
+        const char* error;
+    } cases[] = {
+        {R"([{"text": "Root", "children": [{"text": "a"}, {"text": "b", "children": [{"text": 5}]}]}])",
+         "[0].children[1].children[0].text must be a string"},
+        {R"([{"children": [{"text": 5}], "text": 1}])", "[0].text must be a string"},  // the node before its children
+        {R"([{"children": [{"text": 5}], "text": "ok", "data": -1}])", "[0].data is out of range"},
+        {R"([{"text": "a", "imageIndex": 1.5, "stateIndex": "x"}])", "[0].imageIndex must be an integer"},
+        {R"([{"text": "a", "overlayIndex": 18446744073709551615}])", "[0].overlayIndex is out of range"},
+        {R"([{"text": "a", "children": {"text": "b"}}])", "[0].children must be an array"},
+        {R"([{"text": "a", "children": [3, {"text": 4}]}])", "[0].children[0] must be an object"},
+        {R"([{"text": "a"}, [], {"text": 1}])", "[1] must be an object"},
+        {R"([{"text": "a", "text": 2}])", "[0].text must be a string"},  // the last of a repeated key counts
+        {R"("text")", "the JSON must be an array of nodes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        write("bad.json", c.json);
+        const Result r = runCli({"build", file("bad.json"), file("x.dlg")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, std::string("convoria-cli: ") + c.error + "\n");
+    }
+    EXPECT_FALSE(fs::exists(file("x.dlg")));
+}
+
+TEST_F(CliTest, BuildTakesTheKeysInAnyOrder)
+{
+    write("first.json", R"([{"text": "Root", "imageIndex": 3, "children": [{"text": "Config = x"}]},
+        {"text": "Dialog7", "children": [{"text": "Type = Text"}, {"text": "Dialog3", "children": []}]},
+        {"text": "End"}])");
+    write("last.json", R"([{"children": [{"text": "Config = x", "unknown": {"deep": [1, {"text": 2}]}}], "imageIndex": 3,
+        "text": "Root"}, {"children": [{"text": "Type = Text"}, {"children": [], "text": "Dialog3"}],
+        "text": "Dialog7", "note": [[], {}]}, {"text": "End"}])");
+    write("repeated.json", R"([{"text": "Root", "imageIndex": 3, "children": [{"text": "Old"}],
+        "children": [{"text": "Config = x"}]}, {"text": "Dialog7", "children": [{"text": "Type = Text"},
+        {"text": "Dialog3"}]}, {"text": "End"}])");
+    for (const char* name : {"first", "last", "repeated"})
+        ASSERT_EQ(runCli({"build", file(std::string(name) + ".json"), file(std::string(name) + ".dlg")}).code, 0) << name;
+    const std::string first = runCli({"dump", file("first.dlg")}).out;
+    EXPECT_EQ(first, "Root\n  Config = x\nDialog1\n  Type = Text\n  Dialog2\nEnd\n");
+    EXPECT_EQ(runCli({"dump", file("last.dlg")}).out, first);
+    EXPECT_EQ(runCli({"dump", file("repeated.dlg")}).out, first);
+}
+
+// A JSON 3,000 levels deep with 20 nodes on each level (1.7 MB) builds in a process that may
+// use no more than 1 GB of memory.
+TEST_F(CliTest, BuildMemoryFollowsTheInputNotItsDepthTimesWidth)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) that drops root's rights or takes a resource limit; Windows has neither";
+#else
+    const int depth = 3000, width = 20;
+    const std::string text = widedeep::json(depth, width);
+    write("wide.json", text);
+    const std::string result = childprocess::run([&] {
+        const rlimit memory{rlim_t(1) << 30, rlim_t(1) << 30};
+        if (::setrlimit(RLIMIT_AS, &memory) != 0)
+            return std::string("<cannot limit memory>");
+        const Result r = runCli({"build", file("wide.json"), file("wide.dlg")});
+        return std::to_string(r.code) + " " + r.err;
+    });
+    EXPECT_EQ(result, "0 ");
+    const core::LoadedDialog built = core::readDialogFile(file("wide.dlg"));
+    int nodes = 0, deepest = 0;
+    built.tree.forEach([&](const core::DialogNode* n) {
+        ++nodes;
+        deepest = std::max(deepest, core::DialogTree::levelOf(n));
+    });
+    EXPECT_EQ(nodes, depth * width);
+    EXPECT_EQ(deepest, depth - 1);
+#endif
+}
+
+TEST_F(CliTest, ReadersRefuseFifosAndDevices)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a FIFO made with mkfifo; Windows has no such files";
+#else
+    fifowatch::FifoWatch fifo(file("pipe"));
+    ASSERT_TRUE(fifo.made());
+    for (const std::string& path : {fifo.path(), std::string("/dev/zero")}) {
+        const std::vector<std::vector<std::string>> commands = {
+            {"check", path}, {"dump", path}, {"dump", "--json", path}, {"build", path, file("x.dlg")}};
+        for (const auto& args : commands) {
+            SCOPED_TRACE(args[0] + " " + path);
+            const Result r = runCli(args);
+            EXPECT_EQ(r.code, 1);
+            EXPECT_EQ(r.err, "convoria-cli: Cannot open file \"" + path + "\". Not a regular file\n");
+        }
+    }
+    EXPECT_FALSE(fifo.openedForReading());
+    EXPECT_FALSE(fs::exists(file("x.dlg")));
+#endif
 }
 
 // Installed, the program finds its data in <prefix>/share/convoria and keeps what it makes in the

@@ -276,7 +276,7 @@ TEST_F(TreeFixture, DeletePlans)
         {config, DeleteStep::AskEnclosing, root},
     };
     for (const Case& c : cases) {
-        const DeletePlan plan = planDelete(c.node);
+        const DeletePlan plan = planDelete(tree, c.node);
         EXPECT_EQ(plan.step, c.step) << (c.node ? c.node->text() : "null");
         EXPECT_EQ(plan.target, c.target) << (c.node ? c.node->text() : "null");
     }
@@ -286,15 +286,69 @@ TEST_F(TreeFixture, DeletingTheEnclosingRootIsRefused)
 {
     DialogNode* config = tree.addChild(root, grammar::configText("/c.ini"));
     const std::string before = dump(tree);
-    EXPECT_FALSE(carryOutDelete(tree, planDelete(config)));
+    EXPECT_FALSE(carryOutDelete(tree, planDelete(tree, config)));
     EXPECT_EQ(dump(tree), before);
     // A choice-like text under the root is refused as well.
     tree.setText(config, "Choice = 1");
-    EXPECT_FALSE(carryOutDelete(tree, planDelete(config)));
+    EXPECT_FALSE(carryOutDelete(tree, planDelete(tree, config)));
     EXPECT_EQ(tree.count(), 2);
     // The root renamed in place stays.
     tree.setText(root, "Start");
-    EXPECT_EQ(planDelete(root).step, DeleteStep::RootRefused);
+    EXPECT_EQ(planDelete(tree, root).step, DeleteStep::RootRefused);
+}
+
+// Any top-level node after the root goes as a whole dialog, whatever its text says; only the
+// node at tree index 0 is protected.
+TEST(DeleteTopLevel, EveryTopLevelNodeButTheFirstIsAWholeDialog)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> topLevel;  // texts of the top-level nodes, in order
+        int selected;                       // the top-level node to delete
+        DeleteStep step;
+        std::vector<std::string> after;     // top-level texts after the deletion
+    } cases[] = {
+        {"dialog renamed in place", {"Root", "Dialog1", "Greeting", "Dialog3"}, 2, DeleteStep::AskDialog,
+         {"Root", "Dialog1", "Dialog2"}},
+        {"configuration node of a tree without a root", {"Dialog1", "Config = /c.ini", "Dialog2"}, 1,
+         DeleteStep::AskDialog, {"Dialog1", "Dialog2"}},
+        {"a second node reading Root", {"Root", "Dialog1", "Root"}, 2, DeleteStep::AskDialog, {"Root", "Dialog1"}},
+        {"an action at top level", {"Root", "Goto = 1", "Dialog1"}, 1, DeleteStep::AskDialog, {"Root", "Dialog1"}},
+        {"the root renamed in place", {"Start", "Dialog1"}, 0, DeleteStep::RootRefused, {"Start", "Dialog1"}},
+        {"a first node that is a dialog", {"Dialog1", "Dialog2"}, 0, DeleteStep::RootRefused, {"Dialog1", "Dialog2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogTree tree;
+        std::vector<DialogNode*> nodes;
+        for (const std::string& text : c.topLevel) {
+            DialogNode* n = tree.addTopLevel(text);
+            tree.addChild(n, grammar::typeText());
+            tree.addChild(n, grammar::speakerText(true));
+            nodes.push_back(n);
+        }
+        tree.refreshlist();
+        DialogNode* selected = nodes[static_cast<std::size_t>(c.selected)];
+        const DeletePlan plan = planDelete(tree, selected);
+        EXPECT_EQ(plan.step, c.step);
+        EXPECT_EQ(carryOutDelete(tree, plan), c.step != DeleteStep::RootRefused);
+        std::vector<std::string> after;
+        for (DialogNode* n = tree.firstTopLevel(); n; n = n->nextSibling())
+            after.push_back(n->text());
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(tree.count(), static_cast<int>(3 * c.after.size()));  // each went with its children
+    }
+}
+
+TEST_F(TreeFixture, TheRootRenamedInPlaceIsNotDeletedThroughItsChildren)
+{
+    DialogNode* config = tree.addChild(root, grammar::configText("/c.ini"));
+    tree.setText(root, "Start");
+    const DeletePlan plan = planDelete(tree, config);
+    ASSERT_EQ(plan.step, DeleteStep::AskEnclosing);
+    EXPECT_EQ(plan.target, root);
+    EXPECT_FALSE(carryOutDelete(tree, plan));
+    EXPECT_EQ(dump(tree), "Start *\n  Config = /c.ini\n");
 }
 
 TEST_F(TreeFixture, DeletingADialogRenumbersButKeepsActionNumbers)
@@ -303,12 +357,12 @@ TEST_F(TreeFixture, DeletingADialogRenumbersButKeepsActionNumbers)
     spoken("two");
     spoken("three");
     DialogNode* go = tree.addChild(d1, grammar::gotoText(3));
-    ASSERT_TRUE(carryOutDelete(tree, planDelete(find("Text = two"))));
+    ASSERT_TRUE(carryOutDelete(tree, planDelete(tree, find("Text = two"))));
     EXPECT_EQ(find("Text = three")->parent()->text(), "Dialog2");
     EXPECT_EQ(tree.dialogCounter(), 2);
     EXPECT_EQ(go->text(), "Goto = 3");
     // An action goes at once, without renumbering.
-    ASSERT_TRUE(carryOutDelete(tree, planDelete(go)));
+    ASSERT_TRUE(carryOutDelete(tree, planDelete(tree, go)));
     EXPECT_EQ(d1->childCount(), 3);
 }
 
@@ -319,7 +373,7 @@ TEST_F(TreeFixture, DeletingAChoiceRemovesTheWholeDecision)
     spoken("inside", dec->childAt(1)->firstChild());
     spoken("after");
     tree.refreshlist();
-    ASSERT_TRUE(carryOutDelete(tree, planDelete(find("Text = b"))));
+    ASSERT_TRUE(carryOutDelete(tree, planDelete(tree, find("Text = b"))));
     EXPECT_EQ(dump(tree),
               "Root *\n"
               "Dialog1 *\n  Type = Text\n  Speaker = Player\n  Text = one\n"
@@ -332,7 +386,7 @@ TEST_F(TreeFixture, DeletingADialogInsideAChoiceKeepsTheChoice)
     DialogNode* dec = decision({{"1", "a"}});
     DialogNode* inner = spoken("inside", dec->firstChild()->firstChild());
     tree.refreshlist();
-    ASSERT_TRUE(carryOutDelete(tree, planDelete(inner->childAt(1))));
+    ASSERT_TRUE(carryOutDelete(tree, planDelete(tree, inner->childAt(1))));
     EXPECT_EQ(dump(tree), "Root *\nDialog1 *\n  Choice = 1\n    Text = a\n");
 }
 

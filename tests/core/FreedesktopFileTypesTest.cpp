@@ -221,6 +221,59 @@ TEST_F(FreedesktopTest, UnreadableDefaultListRaisesAFailure)
     }
 }
 
+// The default list edited for one MIME type: each case gives the list as registering leaves it
+// and as unregistering then leaves it. Both are idempotent, and only the type's own entries in
+// "[Default Applications]" sections change.
+TEST(FreedesktopDefaultList, ChangesExactlyItsOwnEntry)
+{
+    const std::string mime = "application/x-convoria-file";
+    const std::string id = "convoria-file.desktop";
+    const std::string entry = mime + "=" + id + ";\n";
+    const std::string header = "[Default Applications]\n";
+    const struct {
+        const char* name;
+        std::string before, registered, unregistered;
+    } cases[] = {
+        {"no list", "", header + entry, ""},
+        {"other sections only", "[Added Associations]\nx/y=a.desktop;\n",
+         "[Added Associations]\nx/y=a.desktop;\n" + header + entry, "[Added Associations]\nx/y=a.desktop;\n"},
+        {"entry of another program", header + mime + "=other.desktop;\n", header + mime + "=" + id + ";other.desktop;\n",
+         header + mime + "=other.desktop;\n"},
+        {"the user's empty section before the one holding the entry", header + header + entry, header + header + entry,
+         header + header},
+        {"entry in the second of two sections", header + "a/b=a.desktop;\n" + header + mime + "=other.desktop;\n",
+         header + "a/b=a.desktop;\n" + header + mime + "=" + id + ";other.desktop;\n",
+         header + "a/b=a.desktop;\n" + header + mime + "=other.desktop;\n"},
+        {"repeated empty sections", header + header, header + entry + header, header + header},
+        {"entry in both sections", header + mime + "=a.desktop;" + id + ";\n" + header + entry,
+         header + mime + "=" + id + ";a.desktop;\n" + header + entry, header + mime + "=a.desktop;\n" + header},
+        {"section between others", "[A]\nk=v\n" + header + "\n[B]\nl=w\n",
+         "[A]\nk=v\n" + header + entry + "\n[B]\nl=w\n", "[A]\nk=v\n\n[B]\nl=w\n"},
+        {"entry of a type in another section is no default", "[Added Associations]\n" + entry,
+         "[Added Associations]\n" + entry + header + entry, "[Added Associations]\n" + entry},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string registered = FreedesktopFileTypes::withDefaultApplication(c.before, mime, id);
+        EXPECT_EQ(registered, c.registered);
+        EXPECT_EQ(FreedesktopFileTypes::withDefaultApplication(registered, mime, id), registered);
+        const std::string unregistered = FreedesktopFileTypes::withoutDefaultApplication(registered, mime, id);
+        EXPECT_EQ(unregistered, c.unregistered);
+        EXPECT_EQ(FreedesktopFileTypes::withoutDefaultApplication(unregistered, mime, id), unregistered);
+    }
+}
+
+TEST_F(FreedesktopTest, UnregisteringTwiceWithRepeatedSectionsKeepsTheUsersList)
+{
+    const std::string mine = "[Default Applications]\n[Default Applications]\ntext/plain=editor.desktop;\n";
+    folder.put("config/mimeapps.list", mine);
+    ASSERT_TRUE(install());
+    EXPECT_TRUE(types.uninstallExt(".dlg"));
+    EXPECT_EQ(readBytes(folder.file("config/mimeapps.list")), mine);
+    EXPECT_FALSE(types.uninstallExt(".dlg"));
+    EXPECT_EQ(readBytes(folder.file("config/mimeapps.list")), mine);
+}
+
 // An installed Convoria: <prefix>/bin/Convoria beside <prefix>/share/applications/<id>.desktop.
 class InstalledProgramTest : public FreedesktopTest {
 protected:

@@ -88,9 +88,19 @@ TEST_F(GenerateCommand, FailuresGoToTheErrorStream)
     EXPECT_NE(err.str().find("Cannot open file"), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");
 
-    EXPECT_EQ(run({dlg, "--name", "../outside"}, program), 1);
+    fs::remove_all(program + "/Projects");
+    EXPECT_EQ(run({dlg}, program), 1);
     EXPECT_NE(err.str().find("Cannot create file"), std::string::npos) << err.str();
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(GenerateCommand, ANameThatIsNoFolderNameEndsTheRun)
+{
+    EXPECT_EQ(run({dlg, "--name", "../outside"}, program), 1);
+    EXPECT_EQ(out.str(), "The project name \"../outside\" cannot be a folder name!\n");
+    EXPECT_EQ(err.str(), "");
     EXPECT_FALSE(fs::exists(tmp.file("outside")));
+    EXPECT_TRUE(fs::is_empty(program + "/Projects"));
 }
 
 TEST_F(GenerateCommand, WrongArgumentsShowTheUsage)

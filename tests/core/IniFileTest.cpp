@@ -163,7 +163,18 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"CR-only file", "[A]\rx=1\r", "A", "x", "2", "[A]\rx=2\r"},
         WriteCase{"new file", "", "Main", "Starton", "Click", "[Main]\r\nStarton=Click\r\n"},
         WriteCase{"line breaks in a value become blanks", "", "A", "k", "a\r\n[B]\nc", "[A]\r\nk=a  [B] c\r\n"},
-        WriteCase{"Windows-1252 out", "", "A", "k", "Caf\xC3\xA9 \xE2\x82\xAC \xE6\xBC\xA2", "[A]\r\nk=Caf\xE9 \x80 ?\r\n"},
+        WriteCase{"Windows-1252 out", "", "A", "k", "Caf\xC3\xA9 \xE2\x82\xAC", "[A]\r\nk=Caf\xE9 \x80\r\n"},
+        // A character Windows-1252 cannot hold is never replaced: the whole file becomes
+        // UTF-8 with a byte order mark, every line converted, line ends kept.
+        WriteCase{"new file with a text Windows-1252 cannot hold", "", "A", "k",
+                  "Caf\xC3\xA9 \xE2\x82\xAC \xE6\xBC\xA2", "\xEF\xBB\xBF[A]\r\nk=Caf\xC3\xA9 \xE2\x82\xAC \xE6\xBC\xA2\r\n"},
+        WriteCase{"Windows-1252 file turns UTF-8 for a value", "[\xC4]\r\nx=\xE9\x80\n; \xFC\r[A]\r\nk=1", "a", "k",
+                  "~/\xD0\x9A\xD0\xB0\xD1\x80/panel.bmp",
+                  "\xEF\xBB\xBF[\xC3\x84]\r\nx=\xC3\xA9\xE2\x82\xAC\n; \xC3\xBC\r[A]\r\nk=~/\xD0\x9A\xD0\xB0\xD1\x80/panel.bmp"},
+        WriteCase{"Windows-1252 file turns UTF-8 for a key name", "[A]\r\nx=\xE9\r\n", "A", "\xCE\xB1", "1",
+                  "\xEF\xBB\xBF[A]\r\nx=\xC3\xA9\r\n\xCE\xB1=1\r\n"},
+        WriteCase{"Windows-1252 file turns UTF-8 for a section name", "[A]\r\nx=\xE9\r\n", "\xCE\xA9", "k", "1",
+                  "\xEF\xBB\xBF[A]\r\nx=\xC3\xA9\r\n[\xCE\xA9]\r\nk=1\r\n"},
         WriteCase{"UTF-8 file stays UTF-8", "\xEF\xBB\xBF[A]\r\nk=1\r\n", "A", "k", "\xC3\xA9",
                   "\xEF\xBB\xBF[A]\r\nk=\xC3\xA9\r\n"},
         WriteCase{"empty value", "[A]\r\nk=1\r\n", "A", "k", "", "[A]\r\nk=\r\n"}));

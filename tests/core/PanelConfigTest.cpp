@@ -152,6 +152,34 @@ TEST(PanelConfigFile, WindowsTextSurvives)
     EXPECT_EQ(core::load_config(path).bgImage, c.bgImage);
 }
 
+TEST(PanelConfigFile, PathsWindows1252CannotHoldAreKept)
+{
+    TempFolder tmp;
+    const std::string path = tmp.file("panel.ini");
+    PanelConfig first;
+    first.bgImage = "C:\\Bilder\\b\xC3\xA4r.bmp";
+    core::save_config(first, path);
+    ASSERT_EQ(readBytes(path).rfind("\xEF\xBB\xBF", 0), std::string::npos);  // Windows-1252 while it holds all
+
+    // "~/Картинки/panel.bmp": the file turns UTF-8 with a byte order mark, nothing is lost.
+    PanelConfig second = first;
+    second.nextUp = "~/\xD0\x9A\xD0\xB0\xD1\x80\xD1\x82\xD0\xB8\xD0\xBD\xD0\xBA\xD0\xB8/panel.bmp";
+    core::save_config(second, path);
+    const std::string bytes = readBytes(path);
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0), 0u);
+    EXPECT_NE(bytes.find("nextup=" + second.nextUp + "\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("bgimage=C:\\Bilder\\b\xC3\xA4r.bmp\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find('?'), std::string::npos);
+    const PanelConfig back = core::load_config(path);
+    EXPECT_EQ(back.nextUp, second.nextUp);
+    EXPECT_EQ(back.bgImage, first.bgImage);
+
+    // Once UTF-8, the file stays UTF-8.
+    core::save_config(first, path);
+    EXPECT_EQ(readBytes(path).rfind("\xEF\xBB\xBF", 0), 0u);
+    EXPECT_EQ(core::load_config(path).bgImage, first.bgImage);
+}
+
 TEST(PanelConfigFile, MissingFileGivesTheReadDefaults)
 {
     TempFolder tmp;

@@ -4,6 +4,12 @@
 #include "core/Failure.h"
 #include "core/IniFile.h"
 #include "core/PanelConfig.h"
+#ifndef _WIN32
+#include "ChildProcess.h"
+#endif
+#ifndef _WIN32
+#include "FifoWatch.h"
+#endif
 #include "PlatformText.h"
 #include "TempFolder.h"
 
@@ -11,6 +17,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -270,33 +277,104 @@ TEST_F(Generator, MissingRuntimeFileEndsTheRun)
     EXPECT_EQ(listing(project("talk")).count("talk.dlg"), 0u);
 }
 
-TEST_F(Generator, DesignerFileCopiesOnlyTheCharacterFont)
-{
-    writeBytes(src + "char.bmp", "glyphs");
-    writeBytes(src + "player.bmp", "glyphs p");
-    writeBytes(src + "entity.bmp", "glyphs e");
-    writeBytes(src + "av1.bmp", "a1");
-    writeBytes(src + "av2.bmp", "a2");
+// A PanelConfig as the panel designer writes it names the avatars in section CharacterImage
+// and the fonts of the spoken texts as PlayerFont and EntityFont; all of them reach the project.
+class DesignerFile : public Generator {
+protected:
+    void SetUp() override
+    {
+        Generator::SetUp();
+        for (const char* name : {"char.bmp", "player.bmp", "entity.bmp", "av1.bmp", "av2.bmp"})
+            writeBytes(src + name, std::string("file ") + name);
+        c.bgImage = src + "bg.bmp";
+        c.choiceUp = src + "cu.bmp";
+        c.choiceDown = src + "cd.bmp";
+        c.choiceOver = src + "co.bmp";
+        c.nextUp = src + "nu.bmp";
+        c.nextDown = src + "nd.bmp";
+        c.nextOver = src + "no.bmp";
+        c.characterTextBoxFont = src + "char.bmp";
+        c.playerFont = src + "player.bmp";
+        c.entityFont = src + "entity.bmp";
+        c.avatarEnabled = true;
+        c.playerImage = src + "av1.bmp";
+        c.entityImage = src + "av2.bmp";
+    }
+    void store(const std::vector<Entry>& extra = {})
+    {
+        fs::remove(ini);
+        core::save_config(c, ini);
+        setIni(extra);
+    }
+    std::set<std::string> fullProjectWith(std::initializer_list<const char*> names) const
+    {
+        std::set<std::string> expected = kFullProject;
+        expected.insert(names.begin(), names.end());
+        return expected;
+    }
     core::PanelConfig c;
-    c.bgImage = src + "bg.bmp";
-    c.choiceUp = src + "cu.bmp";
-    c.choiceDown = src + "cd.bmp";
-    c.choiceOver = src + "co.bmp";
-    c.nextUp = src + "nu.bmp";
-    c.nextDown = src + "nd.bmp";
-    c.nextOver = src + "no.bmp";
-    c.characterTextBoxFont = src + "char.bmp";
-    c.playerFont = src + "player.bmp";
-    c.entityFont = src + "entity.bmp";
-    c.avatarEnabled = true;
-    c.playerImage = src + "av1.bmp";
-    c.entityImage = src + "av2.bmp";
-    fs::remove(ini);
-    core::save_config(c, ini);
+};
+
+TEST_F(DesignerFile, CopiesItsFontsAndAvatars)
+{
+    store();
     ASSERT_TRUE(run().completed);
-    std::set<std::string> expected = kFullProject;
-    expected.insert("char.bmp");
-    EXPECT_EQ(listing(project("talk")), expected);
+    EXPECT_EQ(listing(project("talk")), fullProjectWith({"char.bmp", "player.bmp", "entity.bmp", "av1.bmp", "av2.bmp"}));
+    for (const char* name : {"player.bmp", "entity.bmp", "av1.bmp", "av2.bmp"})
+        EXPECT_EQ(readBytes((project("talk") / name).string()), std::string("file ") + name);
+}
+
+TEST_F(DesignerFile, TheEntriesFollowTheirOwnRules)
+{
+    struct Case {
+        const char* name;
+        std::function<void(core::PanelConfig&)> change;
+        std::vector<Entry> extra;
+        std::set<std::string> copied;  // beyond the full project; empty with message: the run ends
+        std::string message;           // empty: the run completes
+    };
+    const std::string missing = src + "missing.bmp";
+    const Case cases[] = {
+        {"avatars switched off", [](core::PanelConfig& x) { x.avatarEnabled = false; }, {},
+         {"char.bmp", "player.bmp", "entity.bmp"}, ""},
+        {"TrueType text fonts are no files", [](core::PanelConfig& x) {
+             x.playerFont = "Arial#12";
+             x.entityFont = "Times New Roman#10bi";
+         }, {}, {"char.bmp", "av1.bmp", "av2.bmp"}, ""},
+        {"a text font naming no file is skipped", [&](core::PanelConfig& x) { x.entityFont = missing; }, {},
+         {"char.bmp", "player.bmp", "av1.bmp", "av2.bmp"}, ""},
+        {"a missing entity avatar ends the run", [&](core::PanelConfig& x) { x.entityImage = missing; }, {}, {},
+         missing + " does not exist!"},
+        {"an unset player avatar ends the run", [](core::PanelConfig& x) { x.playerImage = "C:\\"; }, {}, {},
+         "C:\\ does not exist!"},
+        // A file that has its own section CharacterTextBox keeps to it, as before.
+        {"CharacterTextBox decides where it has AvatarEnabled", [](core::PanelConfig&) {},
+         {{"CharacterTextBox", "AvatarEnabled", "0"}}, {"char.bmp", "player.bmp", "entity.bmp"}, ""},
+        {"CharacterTextBox without AvatarEnabled leaves it to CharacterImage", [](core::PanelConfig&) {},
+         {{"CharacterTextBox", "EntityImage", missing}}, {"char.bmp", "player.bmp", "entity.bmp", "av1.bmp", "av2.bmp"},
+         ""},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        k.change(c);
+        store(k.extra);
+        const std::string name = "p" + std::to_string(n++);
+        prompts.messages.clear();
+        prompts.answers.push_back(name);
+        const bool completed = run().completed;
+        if (k.message.empty()) {
+            EXPECT_TRUE(completed);
+            std::set<std::string> expected = kFullProject;
+            expected.insert(k.copied.begin(), k.copied.end());
+            EXPECT_EQ(listing(project(name)), expected);
+        } else {
+            EXPECT_FALSE(completed);
+            EXPECT_EQ(prompts.messages, std::vector<std::string>{k.message});
+            EXPECT_EQ(listing(project(name)).count("WDLAction.wdl"), 0u);
+        }
+    }
 }
 
 TEST_F(Generator, FontsAreCopiedWhenTheyAreFiles)
@@ -381,10 +459,17 @@ TEST_F(Generator, NeverSavedDocumentFailsAtTheConversationCopy)
     EXPECT_EQ(files.count("WDLAction.wdl"), 0u);
 }
 
-TEST_F(Generator, MissingProjectsFolderFailsAtTheConversationCopy)
+TEST_F(Generator, MissingProjectsFolderFailsAtTheFirstCopy)
 {
     fs::remove_all(program + "Projects");
-    EXPECT_THROW(run(), core::Failure);
+    try {
+        run();
+        FAIL() << "no failure";
+    } catch (const core::Failure& f) {
+        EXPECT_EQ(std::string(f.what()),
+                  "Cannot create file \"" + program + platform::joined({"Projects", "talk", "bg.bmp"}) + "\". "
+                      + core::systemErrorText(ENOENT));
+    }
     EXPECT_FALSE(fs::exists(program + "Projects"));
     EXPECT_TRUE(prompts.messages.empty());
 }
@@ -392,19 +477,32 @@ TEST_F(Generator, MissingProjectsFolderFailsAtTheConversationCopy)
 TEST_F(Generator, NamesThatLeaveTheProjectsFolderWriteNothing)
 {
     fs::create_directories(tmp.path() / "kit" / "Configs");
-    for (const std::string name : {"../evil", "..", ".", "a/b", "a\\b", "../../escape", "/tmp/abs", "../Configs"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        std::string name;
+        std::string message;
+    } cases[] = {
+        // "." and ".." name folders that exist: "Projects" itself and the program folder.
+        {".", "A project called . already exists!"},
+        {"..", "A project called .. already exists!"},
+        // A path separator makes no folder name; that is said before anything is made.
+        {"../evil", "The project name \"../evil\" cannot be a folder name!"},
+        {"a/b", "The project name \"a/b\" cannot be a folder name!"},
+        {"a\\b", "The project name \"a\\b\" cannot be a folder name!"},
+        {"../../escape", "The project name \"../../escape\" cannot be a folder name!"},
+        {"/tmp/abs", "The project name \"/tmp/abs\" cannot be a folder name!"},
+        {"../Configs", "The project name \"../Configs\" cannot be a folder name!"},
+        {"./", "The project name \"./\" cannot be a folder name!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const auto before = listing(tmp.path());
         const auto kitBefore = listing(tmp.path() / "kit");
-        prompts.answers.push_back(name);
+        prompts.answers.push_back(c.name);
         prompts.messages.clear();
-        try {
-            run();
-            FAIL() << "no failure";
-        } catch (const core::Failure& f) {
-            EXPECT_EQ(std::string(f.what()).rfind("Cannot create file", 0), 0u) << f.what();
-        }
-        EXPECT_TRUE(prompts.messages.empty());
+        const core::GeneratorResult result = run();
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(result.projectName, c.name);
+        EXPECT_EQ(prompts.messages, std::vector<std::string>{c.message});
         EXPECT_EQ(listing(tmp.path()), before);
         EXPECT_EQ(listing(tmp.path() / "kit"), kitBefore);
         EXPECT_TRUE(listing(tmp.path() / "kit" / "Projects").empty());
@@ -415,6 +513,82 @@ TEST_F(Generator, NamesThatLeaveTheProjectsFolderWriteNothing)
     EXPECT_FALSE(core::isProjectFolderName(""));
     EXPECT_TRUE(core::isProjectFolderName("my game"));
     EXPECT_TRUE(core::isProjectFolderName("a..b"));
+}
+
+TEST_F(Generator, DotNamesWithoutTheProjectsFolderFailWithoutWriting)
+{
+    fs::remove_all(program + "Projects");
+    for (const std::string name : {".", ".."}) {
+        SCOPED_TRACE(name);
+        const auto kitBefore = listing(tmp.path() / "kit");
+        prompts.answers.push_back(name);
+#ifdef _WIN32
+        if (name == "..") {
+            // Windows resolves "Projects\..\" by its name alone, Projects or not: the program
+            // folder, which exists, so the run ends as for an existing project.
+            prompts.messages.clear();
+            EXPECT_FALSE(run().completed);
+            EXPECT_EQ(prompts.messages, std::vector<std::string>{"A project called .. already exists!"});
+            EXPECT_EQ(listing(tmp.path() / "kit"), kitBefore);
+            continue;
+        }
+#endif
+        try {
+            run();
+            ADD_FAILURE() << "no failure";
+        } catch (const core::Failure& f) {
+            const std::string target = program + platform::joined({"Projects", name, "bg.bmp"});
+            EXPECT_EQ(std::string(f.what()).rfind("Cannot create file \"" + target + "\"", 0), 0u) << f.what();
+        }
+        EXPECT_EQ(listing(tmp.path() / "kit"), kitBefore);
+    }
+}
+
+// A copy that fails after its source was found (here: the disk takes no more than 64 bytes per
+// file) ends the run with the platform's error, and its partial file goes.
+TEST_F(Generator, AFailedCopyEndsTheRunWithThePlatformError)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) that drops root's rights or takes a resource limit; Windows has neither";
+#else
+    writeBytes(src + "bg.bmp", std::string(4096, 'B'));
+    const std::string result = childprocess::run(
+        [&] {
+            try {
+                return std::string(run().completed ? "completed" : "ended");
+            } catch (const core::Failure& f) {
+                return std::string(f.what());
+            }
+        },
+        {false, 64});
+    const std::string target = (project("talk") / "bg.bmp").string();
+    EXPECT_EQ(result, "Cannot create file \"" + target + "\". " + core::systemErrorText(EFBIG));
+    EXPECT_TRUE(fs::is_directory(project("talk")));
+    EXPECT_TRUE(listing(project("talk")).empty());  // no partial bg.bmp, nothing after it
+#endif
+}
+
+TEST_F(Generator, AConfigurationThatIsNoFileIsAnError)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a FIFO made with mkfifo; Windows has no such files";
+#else
+    fifowatch::FifoWatch fifo((tmp.path() / "src" / "pipe.ini").string());
+    ASSERT_TRUE(fifo.made());
+    for (const std::string& config : {fifo.path(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(config);
+        tree.setText(tree.nodeAt(1), "Config = " + config);
+        try {
+            run();
+            ADD_FAILURE() << "no failure";
+        } catch (const core::Failure& f) {
+            EXPECT_EQ(std::string(f.what()), "Cannot open file \"" + config + "\". Not a regular file");
+        }
+        EXPECT_TRUE(prompts.questions.empty());
+        EXPECT_TRUE(listing(fs::path(program) / "Projects").empty());
+    }
+    EXPECT_FALSE(fifo.openedForReading());
+#endif
 }
 
 TEST_F(Generator, ScriptThatCannotBeCreatedIsAFailure)

@@ -234,17 +234,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Change{"DeleteDialog2",
                [](KeepFixture& f) {
-                   core::carryOutDelete(f.tree, core::planDelete(f.dialogSaying("two")));
+                   core::carryOutDelete(f.tree, core::planDelete(f.tree, f.dialogSaying("two")));
                },
                {"Goto = 2"}},
         Change{"DeleteTheTargetOfGoto3",
                [](KeepFixture& f) {
-                   core::carryOutDelete(f.tree, core::planDelete(f.dialogSaying("three")));
+                   core::carryOutDelete(f.tree, core::planDelete(f.tree, f.dialogSaying("three")));
                },
                {"Goto = 3"}},
         Change{"DeleteTheWholeDecision",
                [](KeepFixture& f) {
-                   core::carryOutDelete(f.tree, core::planDelete(f.find("Choice = 2")));
+                   core::carryOutDelete(f.tree, core::planDelete(f.tree, f.find("Choice = 2")));
                },
                {"Delete = 2 from 4", "Goto = 4", "Delete = 5"}},
         Change{"DragTheLastDialogToTheTop",
@@ -274,7 +274,7 @@ TEST(KeepReferencesTexts, DeletingDialog2RewritesExactlyTheShiftedNumbers)
 {
     KeepFixture f;
     core::ReferenceKeeper keeper(f.tree, true);
-    core::carryOutDelete(f.tree, core::planDelete(f.dialogSaying("two")));
+    core::carryOutDelete(f.tree, core::planDelete(f.tree, f.dialogSaying("two")));
     const std::vector<DialogNode*> deleted = keeper.finish();
     ASSERT_EQ(deleted.size(), 1u);
     EXPECT_EQ(deleted[0]->parent(), f.dialogSaying("five"));

@@ -76,4 +76,29 @@ inline std::vector<std::string> dialogTexts(const core::DialogTree& t)
     return out;
 }
 
+// Writes down every change notification of a tree as a line of text.
+struct EventRecorder : core::TreeObserver {
+    std::vector<std::string> events;
+    static std::string name(const core::DialogNode* n) { return n ? n->text() : std::string("top"); }
+    void beginInsert(core::DialogNode* parent, int row) override
+    {
+        events.push_back("insert " + name(parent) + " " + std::to_string(row));
+    }
+    void beginRemove(core::DialogNode* n) override { events.push_back("remove " + n->text()); }
+    void beginMove(core::DialogNode* n, core::DialogNode* p, int row) override
+    {
+        events.push_back("move " + n->text() + " to " + name(p) + " " + std::to_string(row));
+    }
+    void beginAttach(core::DialogNode* parent, core::DialogNode* prev, core::DialogNode* n, int count) override
+    {
+        events.push_back("attach " + n->text() + " " + std::to_string(count) + " under " + name(parent) + " after " +
+                         (prev ? prev->text() : std::string("none")));
+    }
+    void nodesChanged(const std::vector<core::DialogNode*>& nodes) override
+    {
+        events.push_back("changed " + std::to_string(nodes.size()));
+    }
+    void beginReset() override { events.push_back("reset"); }
+};
+
 } // namespace fixtures

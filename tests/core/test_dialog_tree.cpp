@@ -1,3 +1,4 @@
+#include "ReferenceTree.h"
 #include "TreeFixtures.h"
 
 #include "core/DialogTree.h"
@@ -197,108 +198,16 @@ TEST(DialogTree, LevelsIndexesAndRemoveChildren)
 // The incremental renumbering must match a walk over the whole tree before every creation.
 // A plain reference tree does exactly that, and random edits compare the two.
 
+using reference::expectSame;
+using reference::RefNode;
+using reference::RefTree;
+
 namespace {
-
-struct RefNode {
-    std::string text;
-    bool bold = false;
-    RefNode* parent = nullptr;
-    std::vector<std::unique_ptr<RefNode>> children;
-};
-
-struct RefTree {
-    std::vector<std::unique_ptr<RefNode>> top;
-    int counter = 0;
-
-    template <typename F> void walk(F&& f)
-    {
-        std::vector<RefNode*> stack;
-        for (auto it = top.rbegin(); it != top.rend(); ++it)
-            stack.push_back(it->get());
-        while (!stack.empty()) {
-            RefNode* n = stack.back();
-            stack.pop_back();
-            f(n);
-            for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
-                stack.push_back(it->get());
-        }
-    }
-    void renumber()
-    {
-        int count = 0;
-        walk([&](RefNode* n) {
-            if (grammar::isDialogShort(n->text)) {
-                n->text = grammar::dialogText(++count);
-                n->bold = true;
-            }
-            if (n->text == "Root")
-                n->bold = true;
-        });
-        counter = count;
-    }
-    std::vector<std::unique_ptr<RefNode>>& siblingsOf(RefNode* n) { return n->parent ? n->parent->children : top; }
-    RefNode* add(RefNode* parent, const std::string& text)
-    {
-        renumber();
-        auto node = std::make_unique<RefNode>();
-        node->text = text;
-        node->parent = parent;
-        RefNode* raw = node.get();
-        (parent ? parent->children : top).push_back(std::move(node));
-        return raw;
-    }
-    void remove(RefNode* n)
-    {
-        auto& s = siblingsOf(n);
-        for (auto it = s.begin(); it != s.end(); ++it)
-            if (it->get() == n) {
-                s.erase(it);
-                return;
-            }
-    }
-    void moveBefore(RefNode* n, RefNode* target)
-    {
-        for (RefNode* a = target; a; a = a->parent)
-            if (a == n)
-                return;
-        auto& from = siblingsOf(n);
-        std::unique_ptr<RefNode> owned;
-        for (auto it = from.begin(); it != from.end(); ++it)
-            if (it->get() == n) {
-                owned = std::move(*it);
-                from.erase(it);
-                break;
-            }
-        auto& to = siblingsOf(target);
-        for (auto it = to.begin(); it != to.end(); ++it)
-            if (it->get() == target) {
-                owned->parent = target->parent;
-                to.insert(it, std::move(owned));
-                return;
-            }
-    }
-};
 
 struct Pair {
     DialogNode* real;
     RefNode* ref;
 };
-
-void expectSame(DialogTree& t, RefTree& r, int step)
-{
-    std::vector<std::pair<std::string, bool>> a, b;
-    t.forEach([&](DialogNode* n) { a.emplace_back(n->text(), n->bold()); });
-    r.walk([&](RefNode* n) { b.emplace_back(n->text, n->bold); });
-    ASSERT_EQ(a, b) << "after step " << step;
-    ASSERT_EQ(t.dialogCounter(), r.counter) << "after step " << step;
-    ASSERT_EQ(t.count(), static_cast<int>(a.size()));
-    int i = 0;
-    t.forEach([&](DialogNode* n) {
-        ASSERT_EQ(t.nodeAt(i), n);
-        ASSERT_EQ(t.treeIndexOf(n), i);
-        ++i;
-    });
-}
 
 } // namespace
 
@@ -366,32 +275,11 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RenumberingMatchesWholeWalk, ::testing::Values(1
 
 // ---------------------------------------------------------------------------------------
 
-namespace {
-struct Recorder : TreeObserver {
-    std::vector<std::string> events;
-    DialogTree* tree = nullptr;
-    void beginInsert(DialogNode* parent, int row) override
-    {
-        events.push_back("insert " + (parent ? parent->text() : std::string("top")) + " " + std::to_string(row));
-    }
-    void beginRemove(DialogNode* n) override { events.push_back("remove " + n->text()); }
-    void beginMove(DialogNode* n, DialogNode* p, int row) override
-    {
-        events.push_back("move " + n->text() + " to " + (p ? p->text() : std::string("top")) + " " +
-                         std::to_string(row));
-    }
-    void nodesChanged(const std::vector<DialogNode*>& nodes) override
-    {
-        events.push_back("changed " + std::to_string(nodes.size()));
-    }
-    void beginReset() override { events.push_back("reset"); }
-};
-} // namespace
 
 TEST(DialogTree, ObserverSeesPreciseChanges)
 {
     DialogTree t;
-    Recorder rec;
+    fixtures::EventRecorder rec;
     addRoot(t);
     DialogNode* d1 = addSpoken(t, "a");
     addSpoken(t, "b");

@@ -9,7 +9,11 @@
 #include "editor/POptions.h"
 #include "ui/ProgramFolder.h"
 
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -126,7 +130,7 @@ QStringList records(const ui::ScriptedPrompts& p)
 {
     QStringList out;
     const char* kinds[] = {"Message", "Confirm", "Error",  "OpenFile",       "SaveFile",
-                           "Font",    "Color",   "Input",  "OpenWithSystem", "StartProgram"};
+                           "Font",    "Color",   "Input",  "OpenWithSystem", "StartProgram", "ConfirmOrCancel"};
     for (const PromptRecord& r : p.records)
         out << QString::fromLatin1(kinds[r.kind]);
     return out;
@@ -174,7 +178,12 @@ private slots:
     void configFileChosenTwice();
     void doubleClickStartsThePanelDesigner_data();
     void doubleClickStartsThePanelDesigner();
+    void doubleClickWithTheMouse_data();
     void doubleClickWithTheMouse();
+    void conversationDialogsStartAtTheDocument();
+    void questionsThatDiscardWorkDefaultToNo();
+    void everyLoadClearsTheUpdateField_data();
+    void everyLoadClearsTheUpdateField();
     void recentListAtFirstStartAndAfterADeletion();
     void recentListKeepsTheNewestFive();
     void recentListIgnoresLetterCase();
@@ -343,8 +352,9 @@ void DocumentTest::saveDialogRemembersTheName()
     for (const PromptRecord& r : w.prompts.records)
         if (r.kind == PromptRecord::SaveFile)
             starts << r.extra.at(1);
-    // The first dialog starts empty, then at the name chosen last, with the appended extension.
-    QCOMPARE(starts, (QList<QString>{QString(), folders.file(QStringLiteral("talk.dlg")),
+    // The first dialog starts in the documents folder, then at the name chosen last, with the
+    // appended extension.
+    QCOMPARE(starts, (QList<QString>{convoria::TForm1::documentsFolder(), folders.file(QStringLiteral("talk.dlg")),
                                      folders.file(QStringLiteral("talk.dlg")), folders.file(QStringLiteral("other"))}));
 }
 
@@ -788,23 +798,180 @@ void DocumentTest::doubleClickStartsThePanelDesigner()
     QCOMPARE(dump(w.tree()), before);
 }
 
+void DocumentTest::doubleClickWithTheMouse_data()
+{
+    QTest::addColumn<QString>("selected");  // the node clicked first
+    QTest::addColumn<QString>("where");     // where the double click lands
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("on the configuration node") << "config" << "node" << true;
+    QTest::newRow("below the last node, configuration selected") << "config" << "below" << true;
+    QTest::newRow("below the last node, a dialog selected") << "Dialog1" << "below" << false;
+    QTest::newRow("on a dialog") << "Dialog1" << "node" << false;
+}
+
 void DocumentTest::doubleClickWithTheMouse()
 {
+    QFETCH(QString, selected);
+    QFETCH(QString, where);
+    QFETCH(bool, starts);
     Folders folders;
     const QString config = folders.file(QStringLiteral("panel.ini"));
     QFile(config).open(QIODevice::WriteOnly);
     QFile(ui::programPath(ui::executableName(QStringLiteral("Vistrel")))).open(QIODevice::WriteOnly);
     Windows w;
+    w.spoken(1);
     w.showAndWait();
     w.prompts.fileAnswers = {config};
     w.form->Edit4->trigger();
     w.prompts.clear();
-    const QModelIndex index = w.form->model()->indexOf(w.tree().nodeAt(1));
-    const QPoint at = w.form->treeView()->visualRect(index).center();
-    QTest::mouseClick(w.form->treeView()->viewport(), Qt::LeftButton, {}, at);
+    const core::DialogNode* node = selected == QLatin1String("config") ? w.tree().nodeAt(1) : w.find(selected.toStdString());
+    const QModelIndex index = w.form->model()->indexOf(node);
+    QTest::mouseClick(w.form->treeView()->viewport(), Qt::LeftButton, {}, w.form->treeView()->visualRect(index).center());
+    QCOMPARE(w.form->selectedNode(), node);
+    QPoint at = w.form->treeView()->visualRect(index).center();
+    if (where == QLatin1String("below")) {
+        const QRect last = w.form->treeView()->visualRect(w.form->model()->indexOf(w.tree().nodeAt(w.tree().count() - 1)));
+        at = QPoint(last.center().x(), last.bottom() + 40);
+        QVERIFY(at.y() < w.form->treeView()->viewport()->height());
+        QVERIFY(!w.form->treeView()->indexAt(at).isValid());
+    }
     QTest::mouseDClick(w.form->treeView()->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(w.prompts.texts(PromptRecord::StartProgram).size(), 1);
-    QCOMPARE(w.prompts.records.constLast().extra, QStringList{config});
+    QCOMPARE(w.form->selectedNode(), node);
+    QCOMPARE(w.prompts.texts(PromptRecord::StartProgram).size(), starts ? 1 : 0);
+    if (starts)
+        QCOMPARE(w.prompts.records.constLast().extra, QStringList{config});
+}
+
+void DocumentTest::conversationDialogsStartAtTheDocument()
+{
+    // The user's documents folder, as the desktop names it.
+    QTemporaryDir home;
+    const QString documents = QDir(home.path()).filePath(QStringLiteral("My Documents"));
+    QVERIFY(QDir().mkpath(documents));
+    const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    auto restore = qScopeGuard([&] {
+        if (configHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", configHome);
+    });
+    {
+        QFile dirs(QDir(home.path()).filePath(QStringLiteral("user-dirs.dirs")));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+    }
+    QCOMPARE(convoria::TForm1::documentsFolder(), documents);
+
+    Folders folders;
+    const QString doc = folders.file(QStringLiteral("doc.dlg"));
+    writeConversation(doc, "first");
+    Windows w;
+    const auto starts = [&w] {
+        QStringList out;
+        for (const PromptRecord& r : w.prompts.records)
+            if (r.kind == PromptRecord::OpenFile || r.kind == PromptRecord::SaveFile)
+                out << r.extra.at(1);
+        w.prompts.clear();
+        return out;
+    };
+    // Without a document: the documents folder, also after the configuration dialog that
+    // starts elsewhere.
+    w.form->Edit4Click();
+    QCOMPARE(starts(), QStringList{w.form->configFolder()});
+    w.form->Open1Click();
+    w.form->Save1Click();
+    QCOMPARE(starts(), (QStringList{documents, documents}));
+    // With a document: its folder for Open, its file for Save As.
+    w.prompts.fileAnswers = {doc};
+    w.form->Open1Click();
+    w.form->Open1Click();
+    w.form->SaveAs1Click();
+    QCOMPARE(starts(), (QStringList{documents, QFileInfo(doc).absolutePath(), doc}));
+    // After New the open dialog starts in the documents folder again.
+    w.form->New1Click();
+    w.form->Open1Click();
+    QCOMPARE(starts(), QStringList{documents});
+    // A documents folder that does not exist gives the home folder.
+    QVERIFY(QDir(documents).removeRecursively());
+    QCOMPARE(convoria::TForm1::documentsFolder(), QDir::homePath());
+}
+
+void DocumentTest::questionsThatDiscardWorkDefaultToNo()
+{
+    Folders folders;
+    const QString doc = folders.file(QStringLiteral("doc.dlg"));
+    writeConversation(doc, "first");
+    const struct {
+        const char* name;
+        std::function<void(Windows&)> command;
+        QString question;
+        ui::Answer defaultAnswer;
+    } cases[] = {
+        {"Open", [&](Windows& w) { w.prompts.fileAnswers = {doc}; w.form->Open1Click(); }, kDiscardQuestion, ui::Answer::No},
+        {"recent file", [](Windows& w) { w.form->N4Click(); }, kDiscardQuestion, ui::Answer::No},
+        {"closing", [](Windows& w) { w.form->close(); }, kQuitQuestion, ui::Answer::No},
+        {"New", [](Windows& w) { w.form->New1Click(); }, kSaveQuestion, ui::Answer::Yes},
+        {"exit button", [](Windows& w) { w.form->SpeedButton5Click(); }, kSaveQuestion, ui::Answer::Yes},
+    };
+    for (const auto& c : cases) {
+        Windows w(doc);
+        w.showAndWait();
+        w.spoken(1);
+        QVERIFY(w.form->changed());
+        w.prompts.clear();
+        c.command(w);
+        QVERIFY2(!w.prompts.records.isEmpty(), c.name);
+        const PromptRecord& question = w.prompts.records.constLast();  // answered No: nothing follows
+        QCOMPARE(question.kind, PromptRecord::Confirm);
+        QCOMPARE(question.caption, QStringLiteral("Confirm"));
+        QCOMPARE(question.text, c.question);
+        QVERIFY2(question.defaultAnswer == c.defaultAnswer, c.name);
+    }
+}
+
+void DocumentTest::everyLoadClearsTheUpdateField_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("New") << "new";
+    QTest::newRow("Open") << "open";
+    QTest::newRow("recent file") << "recent";
+}
+
+void DocumentTest::everyLoadClearsTheUpdateField()
+{
+    QFETCH(QString, command);
+    Folders folders;
+    const QString first = folders.file(QStringLiteral("first.dlg"));
+    const QString second = folders.file(QStringLiteral("second.dlg"));
+    writeConversation(first, "first");
+    writeConversation(second, "second");
+    Windows w(first);
+    w.showAndWait();
+    w.form->addToRecentMenu(second);
+    // The author clicks a text node: its text stands in the update field.
+    w.clickNode("Text = first");
+    QCOMPARE(w.form->Edit1->text(), QStringLiteral("Text = first"));
+    w.form->setChanged(false);
+    if (command == QLatin1String("new")) {
+        w.form->New1Click();
+    } else if (command == QLatin1String("open")) {
+        w.prompts.fileAnswers = {second};
+        w.form->Open1Click();
+    } else {
+        w.form->N4Click();
+    }
+    QVERIFY(w.form->Edit1->text().isEmpty());
+    // A text node of the new document selected with the keyboard (no click rule) and Update:
+    // the old text goes nowhere.
+    w.form->Memo1->setPlainText(QStringLiteral("added"));
+    w.form->SpeedButton7Click();
+    w.select("Text = added");
+    const std::string before = dump(w.tree());
+    w.prompts.clear();
+    w.form->SpeedButton13Click();
+    QCOMPARE(w.prompts.texts(PromptRecord::Message), QStringList{QStringLiteral("Field is empty!")});
+    QCOMPARE(dump(w.tree()), before);
 }
 
 // ------------------------------------------------------------------ recent files

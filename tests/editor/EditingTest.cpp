@@ -610,6 +610,29 @@ void EditingTest::deleteRowsAndQuestions()
     f.SpeedButton14Click();
     QCOMPARE(w.prompts.texts(ui::PromptRecord::Confirm),
              QStringList{QStringLiteral("Do you really want to delete this dialog?")});
+
+    // A dialog renamed in place is still a whole dialog: the dialog question, then it goes
+    // with its children. The root renamed in place stays.
+    QVERIFY(f.model()->setData(w.indexOf("Dialog1"), QStringLiteral("Greeting")));
+    w.prompts.clear();
+    w.prompts.confirmAnswers = {true};
+    w.select("Greeting");
+    f.SpeedButton14Click();
+    QCOMPARE(w.prompts.texts(ui::PromptRecord::Confirm),
+             QStringList{QStringLiteral("Do you really want to delete this dialog?")});
+    QVERIFY(w.prompts.texts(ui::PromptRecord::Message).isEmpty());
+    QVERIFY(!w.find("Greeting") && !w.find("Text = t1"));
+    QCOMPARE(w.tree().firstTopLevel()->nextSibling()->text(), std::string("Dialog1"));
+    QVERIFY(f.model()->setData(w.indexOf("Root"), QStringLiteral("Start")));
+    w.prompts.clear();
+    w.select("Start");
+    f.SpeedButton14Click();
+    QCOMPARE(w.prompts.texts(ui::PromptRecord::Message), QStringList{rootRefused});
+    w.prompts.confirmAnswers = {true};
+    w.select("Config = /c.ini");
+    f.SpeedButton14Click();
+    QCOMPARE(w.prompts.texts(ui::PromptRecord::Message), (QStringList{rootRefused, rootRefused}));
+    QVERIFY(w.find("Start") && w.find("Config = /c.ini"));
 }
 
 void EditingTest::searchStepping()

@@ -104,6 +104,13 @@ struct Windows {
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
+    // Shown and active, so that the keyboard focus goes to the window.
+    void showActive()
+    {
+        showAndWait();
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
     void clickNode(const std::string& text)
     {
         const QModelIndex index = indexOf(text);

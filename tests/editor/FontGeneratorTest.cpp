@@ -334,6 +334,41 @@ private slots:
         QCOMPARE(QImage(sheet).size(), QSize(32 * cell.width(), 4 * cell.height()));
     }
 
+    void previewWithoutPictureViewer()
+    {
+        ProgramFolder folder;
+        ui::ScriptedPrompts prompts;
+        TForm5 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        // A picture viewer takes the sheet: no window of our own.
+        form.Button6Click();
+        QCOMPARE(prompts.texts(PromptRecord::OpenWithSystem).size(), 1);
+        auto* view = form.findChild<QDialog*>(QStringLiteral("SheetView"));
+        QVERIFY(!view || !view->isVisible());
+        // None is registered: the sheet shows in the font generator's own window.
+        prompts.systemOpenResult = false;
+        form.CheckBox1->setChecked(true);  // a shadow: another sheet than the first
+        form.Button6Click();
+        const QString sheet = QDir::toNativeSeparators(folder.path(QStringLiteral("Fonts/temp.bmp")));
+        QCOMPARE(prompts.texts(PromptRecord::OpenWithSystem), (QStringList{sheet, sheet}));
+        view = form.findChild<QDialog*>(QStringLiteral("SheetView"));
+        QVERIFY(view);
+        QTRY_VERIFY(view->isVisible());
+        QCOMPARE(view->parentWidget(), &form);
+        auto* picture = view->findChild<QLabel*>(QStringLiteral("SheetPicture"));
+        QVERIFY(picture);
+        QCOMPARE(picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                 QImage(sheet).convertToFormat(QImage::Format_RGB32));
+        QVERIFY(prompts.texts(PromptRecord::Error).isEmpty());
+        // Preview again: the same window shows the new sheet.
+        form.CheckBox1->setChecked(false);
+        form.Button6Click();
+        QCOMPARE(form.findChildren<QDialog*>(QStringLiteral("SheetView")).size(), 1);
+        QCOMPARE(picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                 QImage(sheet).convertToFormat(QImage::Format_RGB32));
+    }
+
     void save_data()
     {
         QTest::addColumn<QString>("answer");   // relative to the program folder

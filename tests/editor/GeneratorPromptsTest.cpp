@@ -1,6 +1,7 @@
 #include "editor/GeneratorPrompts.h"
 
 #include "core/DialogTree.h"
+#include "core/Failure.h"
 #include "core/IniFile.h"
 #include "ui/ProgramFolder.h"
 #include "ui/ScriptedPrompts.h"
@@ -65,14 +66,27 @@ private slots:
     void failureGoesToTheErrorBox()
     {
         ui::ScriptedPrompts prompts;
-        prompts.inputAnswers.push_back(QString("../outside"));
-        const core::GeneratorResult result =
-            convoria::generateProject(nullptr, tree, tmp.filePath("games/talk.dlg"));
+        prompts.inputAnswers.push_back(QString("failing"));
+        const core::GeneratorResult result = convoria::generateProject(
+            nullptr, tree, tmp.filePath("games/talk.dlg"),
+            [](const std::string& path) { throw core::Failure("Cannot create file \"" + path + "\". Disk full"); });
         QVERIFY(!result.completed);
         const QStringList errors = prompts.texts(ui::PromptRecord::Error);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].startsWith("Cannot create file"), qPrintable(errors[0]));
         QVERIFY(prompts.texts(ui::PromptRecord::Message).isEmpty());
+    }
+
+    void nameThatIsNoFolderNameIsRefused()
+    {
+        ui::ScriptedPrompts prompts;
+        prompts.inputAnswers.push_back(QString("../outside"));
+        const core::GeneratorResult result =
+            convoria::generateProject(nullptr, tree, tmp.filePath("games/talk.dlg"));
+        QVERIFY(!result.completed);
+        QCOMPARE(prompts.texts(ui::PromptRecord::Message),
+                 QStringList{QString("The project name \"../outside\" cannot be a folder name!")});
+        QVERIFY(prompts.texts(ui::PromptRecord::Error).isEmpty());
         QVERIFY(!QFileInfo::exists(tmp.filePath("kit/outside")));
     }
 };

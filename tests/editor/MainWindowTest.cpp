@@ -3,6 +3,7 @@
 
 #include "core/DialogFile.h"
 #include "core/NodeGrammar.h"
+#include "editor/PFont.h"
 #include "editor/SpinEdit.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,10 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -40,6 +45,15 @@ private slots:
     void inPlaceEditingByClickingTheSelectedNode();
     void deleteKeyInTheTreeAndInTheEditor();
     void dragAndDropMovesDialogs();
+    void aCurrentNodeTheAuthorDidNotChooseIsNoChange_data();
+    void aCurrentNodeTheAuthorDidNotChooseIsNoChange();
+    void treeDisplayHasTheStoredSizeAtTheStandardWindowSize();
+    void windowsKeepTheirStoredClientSizes_data();
+    void windowsKeepTheirStoredClientSizes();
+    void pictureButtonsWorkFromTheKeyboard();
+    void focusedPictureButtonShowsAFrame();
+    void picturesSayWhatTheButtonsDo();
+    void textBoxWrapsLongLines();
 };
 
 void MainWindowTest::controlsCaptionsHintsAndInitialState()
@@ -195,8 +209,8 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
     QStringList menus;
     for (QAction* a : w.form->menuBar()->actions())
         menus << a->text();
-    QCOMPARE(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("O&ptions"), QStringLiteral("&Tools"),
-                                 QStringLiteral("&About")}));
+    QCOMPARE(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("O&ptions"),
+                                 QStringLiteral("&Tools"), QStringLiteral("&About")}));
     auto layout = [](QMenu* menu) {
         QStringList out;
         for (QAction* a : menu->actions())
@@ -214,10 +228,14 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
         recentNames << a->objectName();
     QCOMPARE(recentNames, (QStringList{QStringLiteral("N4"), QStringLiteral("empty1"), QStringLiteral("empty2"),
                                        QStringLiteral("empty3"), QStringLiteral("empty4")}));
-    QMenu* options = w.form->menuBar()->actions().at(1)->menu();
+    QMenu* edit = w.form->menuBar()->actions().at(1)->menu();
+    QCOMPARE(layout(edit), (QStringList{QStringLiteral("&Undo|Ctrl+Z"), QStringLiteral("&Redo|Ctrl+Y")}));
+    QCOMPARE(w.form->Redo1->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
+    QMenu* options = w.form->menuBar()->actions().at(2)->menu();
     QCOMPARE(layout(options), (QStringList{QStringLiteral("Change config file...|Ctrl+E"), QStringLiteral("-"),
                                            QStringLiteral("Program Options...|Ctrl+P")}));
-    QMenu* tools = w.form->menuBar()->actions().at(2)->menu();
+    QMenu* tools = w.form->menuBar()->actions().at(3)->menu();
     QCOMPARE(layout(tools), (QStringList{QStringLiteral("&Font generator|Ctrl+F"),
                                          QStringLiteral("&Check conversation|F7")}));
     QVERIFY(!w.form->About1->menu());
@@ -538,6 +556,277 @@ void MainWindowTest::dragAndDropMovesDialogs()
     QDragMoveEvent move(centre("Dialog1"), Qt::CopyAction, &foreign, Qt::LeftButton, {});
     QApplication::sendEvent(view->viewport(), &move);
     QVERIFY(!move.isAccepted());
+}
+
+void MainWindowTest::aCurrentNodeTheAuthorDidNotChooseIsNoChange_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::newRow("fresh start") << "fresh";
+    QTest::newRow("start with a file") << "argument";
+    QTest::newRow("after New") << "new";
+    QTest::newRow("after Open") << "open";
+    QTest::newRow("after a recent file") << "recent";
+}
+
+void MainWindowTest::aCurrentNodeTheAuthorDidNotChooseIsNoChange()
+{
+    QFETCH(QString, start);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("talk.dlg"));
+    {
+        core::DialogTree t;
+        t.addTopLevel("Root");
+        core::addSpokenDialog(t, nullptr, "Hello", true);
+        core::save(t, path.toStdString());
+    }
+    Windows w(start == QLatin1String("argument") ? path : QString());
+    convoria::TForm1& f = *w.form;
+    if (start == QLatin1String("new")) {
+        w.spoken(1);
+        w.prompts.confirmAnswers = {false};
+        f.New1Click();
+    } else if (start == QLatin1String("open")) {
+        w.prompts.fileAnswers = {path};
+        f.Open1Click();
+    } else if (start == QLatin1String("recent")) {
+        f.addToRecentMenu(path);
+        f.N4Click();
+    }
+    QVERIFY(!f.changed());
+    w.prompts.clear();
+
+    // The window opens and the tree gets the keyboard focus without a current node: the view
+    // makes the first node current by itself.
+    w.showActive();
+    f.TreeView1->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.TreeView1->hasFocus());
+    QCOMPARE(f.selectedNode(), w.tree().firstTopLevel());
+    QVERIFY(!f.changed());
+
+    // Opening another file and closing ask nothing.
+    w.prompts.fileAnswers = {path};
+    f.Open1Click();
+    f.TreeView1->setFocus(Qt::TabFocusReason);
+    QVERIFY(!f.changed());
+    QVERIFY(f.close());
+    QCOMPARE(w.prompts.texts(ui::PromptRecord::Confirm), QStringList());
+
+    // A node the author chooses with the keyboard counts.
+    w.showActive();
+    f.TreeView1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.TreeView1, Qt::Key_Down);
+    QCOMPARE(f.selectedNode(), w.find("Dialog1"));
+    QVERIFY(f.changed());
+}
+
+void MainWindowTest::treeDisplayHasTheStoredSizeAtTheStandardWindowSize()
+{
+    QTemporaryDir dir;
+    Windows w;
+    w.showAndWait();
+    convoria::TForm1& f = *w.form;
+    QCOMPARE(f.size(), QSize(920, 660));
+    QCOMPARE(f.TreeView1->size(), QSize(473, 553));
+    QCOMPARE(f.treeDisplaySize().width, 473);
+    QCOMPARE(f.treeDisplaySize().height, 553);
+    // The update field and the right column still fit below and beside it.
+    QVERIFY(f.Edit1->mapTo(&f, QPoint(0, f.Edit1->height())).y() <= f.centralWidget()->geometry().bottom() + 1);
+    QVERIFY(f.TreeView1->mapTo(&f, QPoint(f.TreeView1->width(), 0)).x() < f.GroupBox1->mapTo(&f, QPoint(0, 0)).x());
+
+    // A tree that holds only the root node is saved as the 181 bytes of the stored example.
+    const QString path = dir.filePath(QStringLiteral("root.dlg"));
+    w.prompts.fileAnswers = {path};
+    f.SaveAs1Click();
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QCOMPARE(bytes.size(), 181);
+    core::DialogTree rootOnly;
+    rootOnly.addTopLevel("Root");
+    rootOnly.setImageIndex(rootOnly.firstTopLevel(), 3);
+    QCOMPARE(bytes, QByteArray::fromStdString(core::serializeDialog(rootOnly, {473, 553})));
+}
+
+void MainWindowTest::windowsKeepTheirStoredClientSizes_data()
+{
+    QTest::addColumn<int>("points");  // the application font's size
+    QTest::addColumn<bool>("stored"); // whether every text fits the stored size
+    QTest::newRow("small font: the stored sizes") << 7 << true;
+    QTest::newRow("default font") << 0 << false;
+    QTest::newRow("large font: grown") << 14 << false;
+}
+
+void MainWindowTest::windowsKeepTheirStoredClientSizes()
+{
+    QFETCH(int, points);
+    QFETCH(bool, stored);
+    const QFont before = QApplication::font();
+    if (points > 0)
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+    auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    Windows w;
+    convoria::TForm5 fonts(w.form.get());
+    const struct {
+        QWidget* window;
+        QSize size;
+    } windows[] = {{w.place.get(), QSize(246, 246)}, {&fonts, QSize(481, 378)}};
+    for (const auto& c : windows) {
+        c.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(c.window));
+        const QSize size = c.window->size();
+        QCOMPARE(c.window->minimumSize(), size);  // fixed size
+        QCOMPARE(c.window->maximumSize(), size);
+        if (stored)
+            QCOMPARE(size, c.size);
+        // Never smaller than stored, and larger only as far as the contents need.
+        const QSize need = c.window->minimumSizeHint();
+        QCOMPARE(size, c.size.expandedTo(need));
+        // No text is cut.
+        for (QWidget* child : c.window->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<QLabel*>(child);
+            const auto* button = qobject_cast<QAbstractButton*>(child);
+            const bool text = (label && !label->text().isEmpty()) || (button && !button->text().isEmpty());
+            if (!text || !child->isVisibleTo(c.window))
+                continue;
+            QVERIFY2(child->width() >= child->minimumSizeHint().width(), qPrintable(child->objectName()));
+        }
+        c.window->hide();
+    }
+}
+
+namespace {
+
+const char* const kPictureButtons[] = {"SpeedButton13", "SpeedButton7",  "SpeedButton8",  "SpeedButton9",
+                                       "SpeedButton10", "SpeedButton11", "SpeedButton1",  "SpeedButton2",
+                                       "SpeedButton3",  "SpeedButton4",  "SpeedButton12", "SpeedButton14",
+                                       "SpeedButton6",  "SpeedButton5"};
+
+QImage iconImage(const QAbstractButton* button, QIcon::Mode mode = QIcon::Normal)
+{
+    return button->icon().pixmap(QSize(24, 24), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Pixels of a strong colour (not grey, not faint).
+int colourfulPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = QColor::fromRgba(image.pixel(x, y));
+            n += c.alpha() > 200 && c.hsvSaturation() > 120 && c.value() > 100;
+        }
+    return n;
+}
+
+} // namespace
+
+void MainWindowTest::pictureButtonsWorkFromTheKeyboard()
+{
+    Windows w;
+    w.showActive();
+    convoria::TForm1& f = *w.form;
+    // Tab goes round every control of the window; each page shows its own action button.
+    QSet<QString> reached;
+    for (int page = 0; page < f.PageControl1->count(); ++page) {
+        f.PageControl1->setCurrentIndex(page);
+        f.TreeView1->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            if (focus == f.TreeView1)
+                break;
+            reached << focus->objectName();
+        }
+    }
+    for (const char* name : kPictureButtons)
+        QVERIFY2(reached.contains(QLatin1String(name)), name);
+
+    // Space presses the button that has the focus.
+    f.PageControl1->setCurrentIndex(0);
+    f.Memo1->setPlainText(QStringLiteral("by keyboard"));
+    f.SpeedButton7->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.SpeedButton7, Qt::Key_Space);
+    QVERIFY(w.find("Text = by keyboard"));
+    w.select("Dialog1");
+    f.SpeedButton14->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.SpeedButton14, Qt::Key_Space);
+    QCOMPARE(w.prompts.texts(ui::PromptRecord::Confirm),
+             QStringList{QStringLiteral("Do you really want to delete this dialog?")});
+    // A click does not take the focus away from the field the author is typing in.
+    f.Memo1->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(f.SpeedButton7, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.Memo1));
+}
+
+void MainWindowTest::focusedPictureButtonShowsAFrame()
+{
+    Windows w;
+    w.showActive();
+    convoria::TForm1& f = *w.form;
+    for (const char* name : {"SpeedButton7", "SpeedButton14", "SpeedButton5"}) {
+        auto* button = f.findChild<QToolButton*>(QLatin1String(name));
+        f.TreeView1->setFocus(Qt::TabFocusReason);
+        const QImage plain = button->grab().toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
+        const QImage framed = button->grab().toImage();
+        // The border of the button takes the highlight colour all round.
+        const QColor highlight = button->palette().color(QPalette::Highlight);
+        const auto near = [&](QRgb c) {
+            return std::abs(qRed(c) - highlight.red()) + std::abs(qGreen(c) - highlight.green())
+                       + std::abs(qBlue(c) - highlight.blue()) < 60;
+        };
+        const int w = framed.width(), h = framed.height();
+        for (const QPoint& p : {QPoint(w / 2, 1), QPoint(w / 2, h - 2), QPoint(1, h / 2), QPoint(w - 2, h / 2)}) {
+            QVERIFY2(near(framed.pixel(p)), name);
+            QVERIFY2(!near(plain.pixel(p)), name);
+        }
+    }
+}
+
+void MainWindowTest::picturesSayWhatTheButtonsDo()
+{
+    Windows w;
+    convoria::TForm1& f = *w.form;
+    // Every button has a picture of its own.
+    QList<QImage> pictures;
+    for (const char* name : kPictureButtons) {
+        const QImage image = iconImage(f.findChild<QToolButton*>(QLatin1String(name)));
+        QVERIFY2(!pictures.contains(image), name);
+        pictures << image;
+    }
+    // None is one of the style's stock pictures (Generate Project is no floppy disk).
+    const QImage stock = f.style()->standardIcon(QStyle::SP_DialogSaveButton).pixmap(QSize(24, 24)).toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(iconImage(f.SpeedButton6) != stock);
+    // An enabled button is coloured, a disabled one grey: the delete button looks alive.
+    QVERIFY(colourfulPixels(iconImage(f.SpeedButton14)) > 20);
+    QVERIFY(f.SpeedButton14->isEnabled());
+    for (const char* name : kPictureButtons) {
+        const auto* button = f.findChild<QToolButton*>(QLatin1String(name));
+        QVERIFY2(colourfulPixels(iconImage(button)) > 0, name);
+        QVERIFY2(colourfulPixels(iconImage(button, QIcon::Disabled)) == 0, name);
+    }
+    // The pictures are drawn at any size, sharp on screens with more pixels per point.
+    QCOMPARE(f.SpeedButton5->icon().pixmap(QSize(48, 48)).size(), QSize(48, 48));
+}
+
+void MainWindowTest::textBoxWrapsLongLines()
+{
+    Windows w;
+    w.showAndWait();
+    convoria::TForm1& f = *w.form;
+    QCOMPARE(f.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    const QString line = QStringLiteral("A long spoken line that goes on and on well beyond the width of the box. ").repeated(3);
+    f.Memo1->setPlainText(line.trimmed());
+    QApplication::processEvents();
+    QCOMPARE(f.Memo1->document()->blockCount(), 1);
+    QVERIFY(f.Memo1->document()->firstBlock().layout()->lineCount() > 1);
+    QCOMPARE(f.Memo1->horizontalScrollBar()->maximum(), 0);
+    // The wrapping is only on screen: the dialog gets the line as typed.
+    f.SpeedButton7Click();
+    QVERIFY(w.find("Text = " + line.trimmed().toStdString()));
 }
 
 QTEST_MAIN(MainWindowTest)

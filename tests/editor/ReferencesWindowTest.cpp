@@ -123,6 +123,7 @@ private slots:
     void keptReferences_data();
     void keptReferences();
     void referenceToADeletedDialogShowsAsAProblem();
+    void undoingTheDeleteTakesTheMarkAway();
 };
 
 void ReferencesWindowTest::targetsFollowTheTree()
@@ -395,6 +396,13 @@ void ReferencesWindowTest::saveQuestion()
     QVERIFY2(questions.last().startsWith(QStringLiteral("1 text will be shortened or changed when saved:")),
              qPrintable(questions.last()));
     QVERIFY(questions.last().endsWith(QStringLiteral("Save anyway?")));
+    // Enter keeps the texts: No is the default button.
+    for (auto r = w.prompts.records.crbegin(); r != w.prompts.records.crend(); ++r) {
+        if (r->kind == PromptRecord::Confirm) {
+            QCOMPARE(r->defaultAnswer, ui::Answer::No);
+            break;
+        }
+    }
     QCOMPARE(QFile::exists(written), yes);
     if (!yes) {
         // Nothing written, nothing asked after, the document as it was.
@@ -508,6 +516,7 @@ void ReferencesWindowTest::keptReferences()
     addGoto(w, "Dialog3", 1);
     addDeleteChoice(w, "Dialog3", 2, 2);
     QCOMPARE(referenceTexts(w.tree()), (std::vector<std::string>{"Goto = 3", "Goto = 1", "Delete = 2 from 2"}));
+    const std::string before = dump(w.tree());
 
     w.form->Memo1->setPlainText(QStringLiteral("new"));
     if (command == QLatin1String("place into choice")) {
@@ -531,6 +540,14 @@ void ReferencesWindowTest::keptReferences()
     std::vector<std::string> expected;
     for (const QString& r : references)
         expected.push_back(r.toStdString());
+    QCOMPARE(referenceTexts(w.tree()), expected);
+    // The rewritten numbers belong to the command's undo step: one undo takes back both.
+    const std::string after = dump(w.tree());
+    w.form->Undo1Click();
+    QCOMPARE(dump(w.tree()), before);
+    QCOMPARE(w.tree().dialogCounter(), 3);
+    w.form->Redo1Click();
+    QCOMPARE(dump(w.tree()), after);
     QCOMPARE(referenceTexts(w.tree()), expected);
     if (keep && command != QLatin1String("delete Dialog1")) {
         // The gotos name the dialogs they named before, under their new numbers.
@@ -567,6 +584,22 @@ void ReferencesWindowTest::referenceToADeletedDialogShowsAsAProblem()
     w.form->model()->setData(w.indexOf("Goto = 1"), QStringLiteral("Goto = 2"));
     QVERIFY(!problemAt(w, "Goto = 2"));
     QCOMPARE(targetOf(w, "Goto = 2"), kArrow + QStringLiteral("Dialog2: \"A friend\""));
+}
+
+void ReferencesWindowTest::undoingTheDeleteTakesTheMarkAway()
+{
+    convoria::settings::setKeepReferences(true);
+    Windows w;
+    guardPost(w);
+    addGoto(w, "Dialog3", 1);
+    w.prompts.confirmAnswers = {true};
+    w.select("Dialog1");
+    w.form->SpeedButton14Click();
+    QVERIFY(problemAt(w, "Goto = 1"));
+    // The dialog is back: the goto names it again and is no problem.
+    w.form->Undo1Click();
+    QVERIFY(!problemAt(w, "Goto = 1"));
+    QCOMPARE(targetOf(w, "Goto = 1"), kArrow + QStringLiteral("Dialog1: \"Halt! Who goes there?\""));
 }
 
 QTEST_MAIN(ReferencesWindowTest)

@@ -3,8 +3,12 @@
 #include "PanelFixtures.h"
 
 #include "core/PanelConfig.h"
+#include "panel/PanelRender.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,13 +95,15 @@ private slots:
         Designer d;
         TForm1& f = *d.form;
         QCOMPARE(f.windowTitle(), QStringLiteral("Vistrel"));
-        QCOMPARE(f.size(), QSize(313, 654));
+        // 313 x 654 where the texts fit (textsKeepTheWindowFont); wider where they need it.
+        QCOMPARE(f.height(), 654);
+        QVERIFY(f.width() >= 313);
         QCOMPARE(f.minimumSize(), f.maximumSize());
         QCOMPARE(f.PageControl1->tabText(f.PageControl1->currentIndex()), QStringLiteral("Texts"));
         QCOMPARE(f.PageControl1->count(), 3);
         QCOMPARE(f.PageControl1->tabText(0), QStringLiteral("Main"));
         QCOMPARE(f.PageControl1->tabText(1), QStringLiteral("Appearance"));
-        QCOMPARE(f.Image2->size(), QSize(313, 105));
+        QCOMPARE(f.Image2->size(), QSize(f.width(), 105));
         QVERIFY(!f.Image2->pixmap().isNull());
         QVERIFY(f.Form2 && f.Form2->isHidden());
         QCOMPARE(f.Form2->windowTitle(), QStringLiteral("Preview"));
@@ -438,6 +444,279 @@ private slots:
         d.form->SpinEdit2->findChild<QLineEdit*>()->setText(QString());
         QCOMPARE(TForm1::spinValue(d.form->SpinEdit2), 0);
         QCOMPARE(d.form->currentConfig().panelLeft, 0);
+    }
+
+    void loadedDescriptorGivesExactlyItsFont_data()
+    {
+        QTest::addColumn<QString>("earlier");  // what the font picked with "tt" had besides face and size
+        QTest::newRow("style name") << "style";
+        QTest::newRow("underline") << "underline";
+        QTest::newRow("strike-out") << "strikeout";
+        QTest::newRow("bold italic") << "bolditalic";
+        QTest::newRow("letter spacing and capitals") << "spacing";
+    }
+    void loadedDescriptorGivesExactlyItsFont()
+    {
+        QFETCH(QString, earlier);
+        Designer d;
+        QFont picked(QStringLiteral("DejaVu Serif"), 20);
+        if (earlier == QLatin1String("style"))
+            picked.setStyleName(QStringLiteral("Bold"));
+        if (earlier == QLatin1String("underline"))
+            picked.setUnderline(true);
+        if (earlier == QLatin1String("strikeout"))
+            picked.setStrikeOut(true);
+        if (earlier == QLatin1String("bolditalic")) {
+            picked.setBold(true);
+            picked.setItalic(true);
+        }
+        if (earlier == QLatin1String("spacing")) {
+            picked.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+            picked.setCapitalization(QFont::AllUppercase);
+        }
+        for (int i = 0; i < 3; ++i)
+            d.prompts.fontAnswers.push_back(picked);
+        d.form->Button11->click();
+        d.form->Button12->click();
+        d.form->Button13->click();
+        QVERIFY(d.form->PlayerTextFont && d.form->EntityTextFont && d.form->CharNameFont);
+
+        core::PanelConfig c;
+        c.playerFont = "DejaVu Sans#12";
+        c.entityFont = "DejaVu Sans#12";
+        c.characterTextBoxFont = "DejaVu Sans#12";
+        const QString file = d.path(QStringLiteral("regular.ini"));
+        core::save_config(c, file.toStdString());
+        d.form->load_config(file);
+
+        for (const std::optional<QFont>& font : {d.form->PlayerTextFont, d.form->EntityTextFont, d.form->CharNameFont}) {
+            QVERIFY(font);
+            QCOMPARE(font->family(), QStringLiteral("DejaVu Sans"));
+            QCOMPARE(font->pointSize(), 12);
+            QVERIFY(!font->bold());
+            QVERIFY(!font->italic());
+            QCOMPARE(font->weight(), QFont::Normal);
+            QVERIFY(font->styleName().isEmpty());
+            QVERIFY(!font->underline());
+            QVERIFY(!font->strikeOut());
+            QCOMPARE(font->letterSpacing(), 0.0);
+            QCOMPARE(font->capitalization(), QFont::MixedCase);
+            // It draws as the descriptor's font made afresh.
+            QImage drawn(200, 40, QImage::Format_RGB32), fresh(200, 40, QImage::Format_RGB32);
+            drawn.fill(Qt::white);
+            fresh.fill(Qt::white);
+            vistrel::drawText(drawn, *font, QPoint(2, 2), QStringLiteral("Testtext"));
+            vistrel::drawText(fresh, QFont(QStringLiteral("DejaVu Sans"), 12), QPoint(2, 2), QStringLiteral("Testtext"));
+            QCOMPARE(drawn, fresh);
+        }
+    }
+
+    void fontDialogsOfferTheTextColour()
+    {
+        Designer d;
+        const struct {
+            QPushButton* button;
+            QColor* colour;
+            QColor chosen;
+        } rows[] = {{d.form->Button11, &d.form->PlayerTextColor, QColor(255, 0, 0)},
+                    {d.form->Button12, &d.form->EntityTextColor, QColor(0, 128, 0)},
+                    {d.form->Button13, &d.form->CharNameColor, QColor(0, 0, 255)}};
+        for (const auto& row : rows) {
+            QCOMPARE(*row.colour, QColor(Qt::black));  // black until chosen
+            d.prompts.clear();
+            // Cancelled: no colour either.
+            d.prompts.fontColorAnswers.push_back(row.chosen);
+            row.button->click();
+            QCOMPARE(*row.colour, QColor(Qt::black));
+            QCOMPARE(d.prompts.records.constLast().extra,
+                     (QStringList{QStringLiteral("all"), QStringLiteral("colour"), QStringLiteral("#000000")}));
+            d.prompts.fontColorAnswers.clear();
+            d.prompts.fontAnswers.push_back(QFont(QStringLiteral("DejaVu Sans"), 10));
+            d.prompts.fontColorAnswers.push_back(row.chosen);
+            row.button->click();
+            QCOMPARE(*row.colour, row.chosen);
+            // The next dialog starts at the colour chosen.
+            row.button->click();
+            QCOMPARE(d.prompts.records.constLast().extra.value(2), row.chosen.name());
+        }
+        // The descriptor holds no colour: the colours last for the run, loads included.
+        const QString file = d.path(QStringLiteral("any.ini"));
+        core::save_config(core::PanelConfig(), file.toStdString());
+        QVERIFY(!fixtures::readFile(file).contains("#ff0000"));
+        d.form->load_config(file);
+        QCOMPARE(d.form->PlayerTextColor, QColor(255, 0, 0));
+        QCOMPARE(d.form->CharNameColor, QColor(0, 0, 255));
+    }
+
+    void unsavedFieldsAreAskedAbout_data()
+    {
+        QTest::addColumn<QString>("how");       // exit, close, load
+        QTest::addColumn<bool>("edited");       // a field differs from the file last loaded
+        QTest::addColumn<int>("answer");        // ui::Answer
+        QTest::addColumn<bool>("saveChosen");   // the save dialog of Yes gets a name
+        QTest::addColumn<bool>("goesOn");       // the window closes / the file loads
+        for (const char* how : {"exit", "close", "load"}) {
+            QTest::addRow("%s, unchanged", how) << how << false << int(ui::Answer::Cancel) << false << true;
+            QTest::addRow("%s, changed, Cancel", how) << how << true << int(ui::Answer::Cancel) << false << false;
+            QTest::addRow("%s, changed, No", how) << how << true << int(ui::Answer::No) << false << true;
+            QTest::addRow("%s, changed, Yes", how) << how << true << int(ui::Answer::Yes) << true << true;
+            QTest::addRow("%s, changed, Yes, save cancelled", how) << how << true << int(ui::Answer::Yes) << false << false;
+        }
+    }
+    void unsavedFieldsAreAskedAbout()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, edited);
+        QFETCH(int, answer);
+        QFETCH(bool, saveChosen);
+        QFETCH(bool, goesOn);
+        Designer d;
+        TForm1& f = *d.form;
+        core::PanelConfig first, second;
+        first.textLeft = 11;
+        second.textLeft = 22;
+        const QString firstFile = d.path(QStringLiteral("first.ini"));
+        const QString secondFile = d.path(QStringLiteral("second.ini"));
+        core::save_config(first, firstFile.toStdString());
+        core::save_config(second, secondFile.toStdString());
+        const QByteArray firstBytes = fixtures::readFile(firstFile);
+        f.startUp({firstFile});
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(!f.configChanged());
+        if (edited) {
+            f.SpinEdit14->setValue(99);
+            QVERIFY(f.configChanged());
+        }
+        const QString savedAs = d.path(QStringLiteral("saved.ini"));
+        if (how == QLatin1String("load"))
+            d.prompts.fileAnswers.push_back(secondFile);
+        if (saveChosen)
+            d.prompts.fileAnswers.push_back(savedAs);
+        d.prompts.confirmOrCancelAnswers = {ui::Answer(answer)};
+
+        if (how == QLatin1String("exit"))
+            QTest::mouseClick(f.Button18, Qt::LeftButton);
+        else if (how == QLatin1String("close"))
+            f.close();
+        else
+            f.Button17->click();
+
+        QCOMPARE(d.prompts.texts(ui::PromptRecord::ConfirmOrCancel),
+                 edited ? QStringList{QStringLiteral("Save changes to the panel configuration?")} : QStringList());
+        if (edited)
+            QCOMPARE(d.prompts.records.at(how == QLatin1String("load") ? 1 : 0).caption, QStringLiteral("Confirm"));
+        const bool saved = edited && answer == int(ui::Answer::Yes) && saveChosen;
+        QCOMPARE(QFileInfo::exists(savedAs), saved);
+        if (saved)
+            QCOMPARE(core::load_config(savedAs.toStdString()).textTop, 99);
+        QCOMPARE(fixtures::readFile(firstFile), firstBytes);  // never written behind the author's back
+        if (how == QLatin1String("load")) {
+            QVERIFY(f.isVisible());
+            QCOMPARE(f.SpinEdit13->value(), goesOn ? 22 : 11);
+            QCOMPARE(f.SpinEdit14->value(), goesOn ? 0 : (edited ? 99 : 0));
+            if (goesOn)
+                QVERIFY(!f.configChanged());
+        } else {
+            QCOMPARE(f.isVisible(), !goesOn);
+        }
+    }
+
+    void savingOrLoadingMakesTheFieldsUnchanged()
+    {
+        Designer d;
+        TForm1& f = *d.form;
+        QVERIFY(!f.configChanged());  // the fresh values
+        f.Edit5->setText(QStringLiteral("/pictures/panel.bmp"));
+        QVERIFY(f.configChanged());
+        f.Edit5->setText(QStringLiteral("C:\\"));
+        QVERIFY(!f.configChanged());  // back to what it was
+        f.RadioButton2->setChecked(true);
+        QVERIFY(f.configChanged());
+        d.prompts.fileAnswers.push_back(d.path(QStringLiteral("saved")));
+        f.Button16->click();
+        QVERIFY(QFileInfo::exists(d.path(QStringLiteral("saved.ini"))));
+        QVERIFY(!f.configChanged());
+        // A start mode the list does not hold loads as "Click" and counts as unchanged.
+        const QString odd = d.path(QStringLiteral("odd.ini"));
+        fixtures::writeFile(odd, "[Main]\r\nStarton=Sometimes\r\n");
+        f.load_config(odd);
+        QCOMPARE(f.ComboBox2->currentText(), QStringLiteral("Click"));
+        QVERIFY(!f.configChanged());
+        f.close();
+        QVERIFY(d.prompts.texts(ui::PromptRecord::ConfirmOrCancel).isEmpty());
+    }
+
+    void textsKeepTheWindowFont_data()
+    {
+        QTest::addColumn<QString>("face");  // what the window's font becomes; empty: as installed
+        QTest::addColumn<bool>("wider");    // the window must grow
+        QTest::addColumn<bool>("stored");   // every text fits the stored layout: 313 wide exactly
+        QTest::newRow("narrow font") << QStringLiteral("DejaVu Sans Condensed") << false << true;
+        QTest::newRow("installed font") << QString() << false << false;
+        QTest::newRow("wide font") << QStringLiteral("DejaVu Sans Mono") << true << false;
+    }
+    void textsKeepTheWindowFont()
+    {
+        QFETCH(QString, face);
+        QFETCH(bool, wider);
+        QFETCH(bool, stored);
+        const QString windowFace = QStringLiteral("MS Sans Serif");
+        if (!face.isEmpty())
+            QFont::insertSubstitution(windowFace, face);
+        auto restore = qScopeGuard([&] { QFont::removeSubstitutions(windowFace); });
+        Designer d;
+        TForm1& f = *d.form;
+        if (!face.isEmpty())
+            QCOMPARE(QFontInfo(f.font()).family(), face);
+        // Still one fixed size, as tall as stored, at least as wide as stored.
+        QCOMPARE(f.minimumSize(), f.maximumSize());
+        QCOMPARE(f.height(), 654);
+        QVERIFY(f.width() >= 313);
+        if (wider)
+            QVERIFY(f.width() > 313);
+        if (stored)
+            QCOMPARE(f.size(), QSize(313, 654));
+        QCOMPARE(f.PageControl1->width(), f.width());
+        QCOMPARE(f.Image2->width(), f.width());
+
+        const qreal windowPoints = f.font().pointSizeF();
+        QList<QWidget*> areas{f.centralWidget()};
+        for (int i = 0; i < f.PageControl1->count(); ++i)
+            areas << f.PageControl1->widget(i);
+        for (QWidget* area : areas) {
+            const QList<QWidget*> controls = area->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+            for (QWidget* control : controls) {
+                const auto* label = qobject_cast<QLabel*>(control);
+                const auto* button = qobject_cast<QAbstractButton*>(control);
+                if ((!label || label->text().isEmpty()) && !button)
+                    continue;
+                const QString name = label ? label->text() : button->text();
+                QVERIFY2(control->font().pointSizeF() >= windowPoints, qPrintable(name));
+                const QFontMetrics metrics = control->fontMetrics();
+                if (label) {
+                    for (const QString& line : label->text().split(QLatin1Char('\n')))
+                        QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(name));
+                } else if (qobject_cast<const QPushButton*>(button)) {
+                    QVERIFY2(metrics.horizontalAdvance(button->text()) + 4 <= button->width(), qPrintable(name));
+                } else {
+                    QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(name));
+                }
+                // Inside the window, and clear of the other controls of its row.
+                QVERIFY2(control->geometry().right() < f.width(), qPrintable(name));
+                for (QWidget* other : controls) {
+                    if (other == control || other == f.Image2 || other == f.PageControl1 || control == f.Image2
+                        || control == f.PageControl1)
+                        continue;
+                    const QRect a = control->geometry(), b = other->geometry();
+                    const int shared = std::min(a.bottom(), b.bottom()) - std::max(a.top(), b.top()) + 1;
+                    if (shared * 2 <= std::min(a.height(), b.height()))
+                        continue;  // another row
+                    QVERIFY2(a.right() < b.left() || b.right() < a.left(),
+                             qPrintable(name + QStringLiteral(" / ") + other->objectName()));
+                }
+            }
+        }
     }
 
     void exitClosesTheProgramWindow()

@@ -222,6 +222,55 @@ private slots:
         }
     }
 
+    void textsAreDrawnInTheirChosenColours_data()
+    {
+        QTest::addColumn<QString>("preview");  // dialog or decision
+        QTest::addColumn<QString>("text");     // the sample whose font got a colour
+        QTest::newRow("text box") << "dialog" << "player";
+        QTest::newRow("character name") << "dialog" << "name";
+        QTest::newRow("choice texts") << "decision" << "player";
+    }
+    void textsAreDrawnInTheirChosenColours()
+    {
+        QFETCH(QString, preview);
+        QFETCH(QString, text);
+        ReadyDesigner d;
+        vistrel::TForm1& f = *d.form;
+        f.CheckBox5->setChecked(true);  // names shown
+        f.SpinEdit7->setValue(20);      // the name sample at 20, 20
+        f.SpinEdit8->setValue(20);
+        f.SpinEdit9->setValue(20);      // choices from 20, 100
+        f.SpinEdit10->setValue(100);
+        f.SpinEdit12->setValue(32);
+        const QRgb red = qRgb(255, 0, 0);
+        d.prompts.fontAnswers.push_back(QFont(QStringLiteral("DejaVu Sans"), 14, QFont::Bold));
+        d.prompts.fontColorAnswers.push_back(QColor(red));
+        (text == QLatin1String("name") ? f.Button13 : f.Button11)->click();
+        (preview == QLatin1String("dialog") ? f.Button20 : f.Button21)->click();
+        QVERIFY(d.prompts.texts(ui::PromptRecord::Error).isEmpty());
+        const QImage panel = f.BgImage->picture();
+        // Where the coloured sample lies, and where the other one (black) lies.
+        QRect coloured, other;
+        if (preview == QLatin1String("decision")) {
+            coloured = QRect(62, 100, 500, 96);
+        } else if (text == QLatin1String("name")) {
+            coloured = QRect(20, 20, 200, 40);
+            other = QRect(400, 120, 400, 80);
+        } else {
+            coloured = QRect(400, 120, 400, 80);
+            other = QRect(20, 20, 200, 40);
+        }
+        int redPixels = 0;
+        for (int y = coloured.top(); y <= coloured.bottom(); ++y)
+            for (int x = coloured.left(); x <= coloured.right(); ++x) {
+                redPixels += panel.pixel(x, y) == red;
+                QVERIFY(!dark(panel.pixel(x, y)) || qRed(panel.pixel(x, y)) > 100);  // nothing black
+            }
+        QVERIFY2(redPixels > 20, qPrintable(QString::number(redPixels)));
+        if (other.isValid())
+            QVERIFY(darkBox(panel, other).isValid());  // the other sample stays black
+    }
+
     void trueTypeSampleWithoutFontObject()
     {
         // The descriptor in the field stands in for the absent font object.

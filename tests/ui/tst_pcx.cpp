@@ -1,6 +1,7 @@
 // The PCX reader: files written by ImageMagick and netpbm at every depth, read both through
 // the decoder and through Qt's picture loaders by extension; damaged files give errors.
 #include "ui/PcxReader.h"
+#include "tests/core/FifoWatch.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -220,6 +221,62 @@ private slots:
         QVERIFY(ui::loadPicture(disguised, &error, "bmp").isNull());
         QVERIFY(error.contains(QLatin1String("sheet.bmp")));
         QVERIFY(!ui::loadPicture(disguised, &error).isNull());  // by content otherwise
+    }
+
+    // The decoder keeps to QImageReader's allocation limit, as Qt's own readers do: a
+    // 16384 by 16384 picture in 8.5 MB of run-length data needs 256 MB for its pixels.
+    void allocationLimitIsHonoured()
+    {
+        const int limit = QImageReader::allocationLimit();
+        QVERIFY(limit > 0);
+        QByteArray huge = header(1, 8, 1, 16384, 16384, 16384);
+        const qint64 runs = qint64(16384) * 16384 / 63 + 1;
+        huge.reserve(int(128 + 2 * runs));
+        for (qint64 i = 0; i < runs; ++i)
+            huge.append("\xFF\x00", 2);
+        const ui::PcxResult r = ui::decodePcx(huge);
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.contains(QLatin1String("too large")) && r.error.contains(QString::number(limit)),
+                 qPrintable(r.error));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("huge.pcx"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(huge) == huge.size());
+        f.close();
+        QVERIFY(QImageReader(path).read().isNull());
+        QString error;
+        QVERIFY(ui::loadPicture(path, &error).isNull());
+        QVERIFY2(error.contains(QLatin1String("huge.pcx")) && error.contains(QLatin1String("too large")),
+                 qPrintable(error));
+
+        // A lower limit holds as well; within it the picture reads.
+        QImageReader::setAllocationLimit(1);
+        // Qt counts four bytes a pixel: 512 by 512 is the most 1 MB allows.
+        const QByteArray justOver = header(0, 8, 1, 513, 512, 514) + QByteArray(514 * 512, '\x01');
+        const QByteArray within = header(0, 8, 1, 512, 512, 512) + QByteArray(512 * 512, '\x01');
+        const ui::PcxResult over = ui::decodePcx(justOver);
+        const ui::PcxResult fits = ui::decodePcx(within);
+        QImageReader::setAllocationLimit(limit);
+        QVERIFY2(over.error.contains(QLatin1String("too large")), qPrintable(over.error));
+        QVERIFY2(fits.ok(), qPrintable(fits.error));
+        QCOMPARE(fits.image.size(), QSize(512, 512));
+    }
+
+    void loadPictureOpensRegularFilesOnly()
+    {
+        QTemporaryDir dir;
+        fifowatch::FifoWatch fifo(dir.filePath(QStringLiteral("pipe.pcx")).toStdString());
+        QVERIFY(fifo.made());
+        for (const QString& path : {QString::fromStdString(fifo.path()), QStringLiteral("/dev/zero")}) {
+            QString error;
+            QVERIFY(ui::loadPicture(path, &error, "bmp").isNull());
+            QCOMPARE(error, QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path));
+        }
+        QString error;
+        QVERIFY(ui::loadPicture(dir.path(), &error).isNull());
+        QCOMPARE(error, QStringLiteral("Cannot open file \"%1\". Is a directory").arg(QDir::toNativeSeparators(dir.path())));
+        QVERIFY(!fifo.openedForReading());
     }
 
     void jpegThroughQt()

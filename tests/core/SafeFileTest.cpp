@@ -1,0 +1,413 @@
+// The one writer and the one reader of the kit: which files a save may replace, and which
+// names a reader may open.
+#include "core/SafeFile.h"
+
+#include "core/DialogFile.h"
+#include "core/Failure.h"
+#include "core/IniFile.h"
+#include "core/PanelConfig.h"
+#include "core/RecentFiles.h"
+#ifndef _WIN32
+#include "ChildProcess.h"
+#endif
+#ifndef _WIN32
+#include "FifoWatch.h"
+#endif
+#include "ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/un.h>
+#endif
+
+namespace fs = std::filesystem;
+using scratch::ScratchFolder;
+
+namespace {
+
+const std::string kOldBytes = "old content\r\n";
+
+// One writer of the kit: writes to path and throws core::Failure when it cannot.
+struct Writer {
+    const char* name;
+    std::function<void(const std::string& path)> write;
+    std::function<bool(const std::string& bytes)> wrote;   // the file holds what it writes
+    std::function<std::string(const std::string& path)> refusal;  // its message for EACCES
+};
+
+core::DialogTree smallTree()
+{
+    core::DialogTree tree;
+    core::DialogNode* root = tree.addTopLevel("Root");
+    tree.addChild(root, "Config = /panels/panel.ini");
+    tree.addTopLevel("Dialog1");
+    return tree;
+}
+
+std::string cannotCreate(const std::string& path)
+{
+    return "Cannot create file \"" + path + "\". " + core::systemErrorText(EACCES);
+}
+
+std::vector<Writer> writers()
+{
+    return {
+        {"whole file",
+         [](const std::string& path) {
+             int error = 0;
+             if (!core::writeFileSafely(path, "new bytes", &error))
+                 throw core::Failure("Cannot create file \"" + path + "\". " + core::systemErrorText(error));
+         },
+         [](const std::string& bytes) { return bytes == "new bytes"; }, cannotCreate},
+        {"conversation",
+         [](const std::string& path) { core::save(smallTree(), path); },
+         [](const std::string& bytes) { return bytes == core::serializeDialog(smallTree()); }, cannotCreate},
+        {"recent list",
+         [](const std::string& path) {
+             core::RecentFiles list;
+             list.add("/games/talk.dlg", path);
+         },
+         [](const std::string& bytes) { return bytes == "/games/talk.dlg\r\nempty\r\nempty\r\nempty\r\nempty\r\n"; },
+         cannotCreate},
+        {"PanelConfig",
+         [](const std::string& path) {
+             core::PanelConfig config;
+             config.bgImage = "/pictures/bg.bmp";
+             core::save_config(config, path);
+         },
+         [](const std::string& bytes) {
+             return core::IniDocument::fromBytes(bytes).readString("Appearance", "bgimage") == "/pictures/bg.bmp";
+         },
+         [](const std::string& path) { return "Unable to write to " + path; }},
+    };
+}
+
+enum class Outcome { Refused, WrittenInPlace, WrittenBeside, Created };
+
+struct Situation {
+    const char* name;
+    bool fileThere;
+    mode_t fileMode;
+    bool fileOfAnotherUser;  // the file belongs to root, not to the user who saves
+    mode_t folderMode;
+    Outcome expected;
+};
+
+// What creating the file in place would do decides: a file the user may not write is refused,
+// untouched; where only the folder is closed, the file is written in place.
+const Situation kSituations[] = {
+    {"read-only file", true, 0444, false, 0755, Outcome::Refused},
+    {"file of another user", true, 0644, true, 0755, Outcome::Refused},
+    {"read-only file in a closed folder", true, 0444, false, 0555, Outcome::Refused},
+    {"writable file in a closed folder", true, 0644, false, 0555, Outcome::WrittenInPlace},
+    {"new file in a closed folder", false, 0, false, 0555, Outcome::Refused},
+    {"writable file in a writable folder", true, 0644, false, 0755, Outcome::WrittenBeside},
+    {"new file in a writable folder", false, 0, false, 0755, Outcome::Created},
+};
+
+std::set<std::string> namesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+ino_t inodeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(SafeFileWriter, SavesWhereACreateInPlaceWouldAndNowhereElse)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) that drops root's rights or takes a resource limit; Windows has neither";
+#else
+    ScratchFolder scratch;
+    for (const Writer& writer : writers()) {
+        for (const Situation& s : kSituations) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + s.name);
+            if (s.fileOfAnotherUser && !childprocess::runningAsRoot()) {
+                std::printf("skipped (needs root to give a file to another user): %s, %s\n", writer.name, s.name);
+                continue;
+            }
+            const fs::path folder = scratch.path() / (std::string(writer.name) + " - " + s.name);
+            fs::create_directories(folder);
+            const std::string target = (folder / "target.file").string();
+            if (s.fileThere) {
+                std::ofstream(target, std::ios::binary) << kOldBytes;
+                ASSERT_EQ(::chmod(target.c_str(), s.fileMode), 0);
+                if (childprocess::runningAsRoot() && !s.fileOfAnotherUser) {
+                    ASSERT_EQ(::chown(target.c_str(), childprocess::childUser(), childprocess::childGroup()), 0);
+                }
+            }
+            if (childprocess::runningAsRoot()) {
+                ASSERT_EQ(::chown(folder.c_str(), childprocess::childUser(), childprocess::childGroup()), 0);
+            }
+            ASSERT_EQ(::chmod(folder.c_str(), s.folderMode), 0);
+            const ino_t before = inodeOf(target);
+
+            const std::string result = childprocess::run(
+                [&] {
+                    try {
+                        writer.write(target);
+                        return std::string("written");
+                    } catch (const core::Failure& f) {
+                        return std::string(f.what());
+                    }
+                },
+                {true, -1});
+
+            ::chmod(folder.c_str(), 0755);
+            const std::string bytes = scratch::readBytes(target);
+            switch (s.expected) {
+            case Outcome::Refused:
+                EXPECT_EQ(result, writer.refusal(target));
+                if (s.fileThere) {
+                    EXPECT_EQ(bytes, kOldBytes);
+                } else {
+                    EXPECT_FALSE(fs::exists(target));
+                }
+                break;
+            case Outcome::WrittenInPlace:
+            case Outcome::WrittenBeside:
+            case Outcome::Created:
+                EXPECT_EQ(result, "written");
+                EXPECT_TRUE(writer.wrote(bytes)) << bytes;
+                if (s.expected == Outcome::WrittenInPlace) {
+                    EXPECT_EQ(inodeOf(target), before);
+                }
+                if (s.expected == Outcome::WrittenBeside) {
+                    EXPECT_NE(inodeOf(target), before);  // a new file took the old one's place
+                }
+                break;
+            }
+            // Nothing is left beside the target.
+            EXPECT_EQ(namesIn(folder), s.fileThere || s.expected != Outcome::Refused
+                                           ? std::set<std::string>{"target.file"}
+                                           : std::set<std::string>{});
+        }
+    }
+#endif
+}
+
+TEST(SafeFileWriter, WritingInPlaceKeepsThePermissionsAndTheFileOfALink)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) that drops root's rights or takes a resource limit; Windows has neither";
+#else
+    ScratchFolder scratch;
+    const fs::path folder = scratch.path() / "closed";
+    fs::create_directories(folder);
+    const std::string target = (folder / "panel.ini").string();
+    std::ofstream(target, std::ios::binary) << kOldBytes;
+    ::chmod(target.c_str(), 0640);
+    const std::string link = scratch.file("link.ini");
+    fs::create_symlink(target, link);
+    if (childprocess::runningAsRoot()) {
+        ASSERT_EQ(::chown(target.c_str(), childprocess::childUser(), childprocess::childGroup()), 0);
+        ASSERT_EQ(::chown(folder.c_str(), childprocess::childUser(), childprocess::childGroup()), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+
+    const std::string result = childprocess::run(
+        [&] {
+            core::SafeFileWriter writer;
+            if (!writer.open(link))
+                return "open: " + core::systemErrorText(writer.errorNumber());
+            const bool inPlace = writer.inPlace();
+            writer.write("fresh");
+            if (!writer.commit())
+                return "commit: " + core::systemErrorText(writer.errorNumber());
+            return std::string(inPlace ? "in place" : "beside");
+        },
+        {true, -1});
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(result, "in place");
+    EXPECT_EQ(scratch::readBytes(target), "fresh");
+    EXPECT_TRUE(fs::is_symlink(link));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
+}
+
+TEST(SafeFileWriter, CreateNewNeverReplacesAndRemovesWhatItDidNotFinish)
+{
+    ScratchFolder scratch;
+    const std::string taken = scratch.put("taken.bmp", "first");
+    core::SafeFileWriter writer;
+    EXPECT_FALSE(writer.open(taken, core::SafeFileWriter::Mode::CreateNew));
+    EXPECT_EQ(writer.errorNumber(), EEXIST);
+    EXPECT_EQ(scratch::readBytes(taken), "first");
+
+    const std::string fresh = scratch.file("fresh.bmp");
+    {
+        core::SafeFileWriter unfinished;
+        ASSERT_TRUE(unfinished.open(fresh, core::SafeFileWriter::Mode::CreateNew));
+        unfinished.write("part");
+        EXPECT_TRUE(fs::exists(fresh));
+    }  // never committed
+    EXPECT_FALSE(fs::exists(fresh));
+
+    core::SafeFileWriter finished;
+    ASSERT_TRUE(finished.open(fresh, core::SafeFileWriter::Mode::CreateNew));
+    finished.write("whole");
+    ASSERT_TRUE(finished.commit());
+    EXPECT_EQ(scratch::readBytes(fresh), "whole");
+}
+
+TEST(SafeFileWriter, AWriteThatRunsOutOfRoomLeavesThePreviousFile)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) that drops root's rights or takes a resource limit; Windows has neither";
+#else
+    ScratchFolder scratch;
+    const std::string target = scratch.put("talk.dlg", kOldBytes);
+    const std::string result = childprocess::run(
+        [&] {
+            int error = 0;
+            return core::writeFileSafely(target, std::string(4096, 'x'), &error) ? std::string("written")
+                                                                                 : core::systemErrorText(error);
+        },
+        {false, 1024});
+    EXPECT_EQ(result, core::systemErrorText(EFBIG));
+    EXPECT_EQ(scratch::readBytes(target), kOldBytes);
+    EXPECT_EQ(namesIn(scratch.path()), std::set<std::string>{"talk.dlg"});
+#endif
+}
+
+// ---------------------------------------------------------------- reading
+
+#ifndef _WIN32
+// A UNIX socket bound to a name in the folder.
+class BoundSocket {
+public:
+    explicit BoundSocket(const std::string& path)
+    {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd_ >= 0 && path.size() < sizeof address.sun_path) {
+            path.copy(address.sun_path, path.size());
+            bound_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        }
+    }
+    ~BoundSocket()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool bound() const { return bound_; }
+
+private:
+    int fd_ = -1;
+    bool bound_ = false;
+};
+#endif
+
+TEST(OpenForReading, OpensRegularFilesOnly)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a FIFO made with mkfifo; Windows has no such files";
+#else
+    ScratchFolder scratch;
+    const std::string file = scratch.put("talk.dlg", "TPF0");
+    const std::string link = scratch.file("link.dlg");
+    fs::create_symlink(file, link);
+    fifowatch::FifoWatch fifo(scratch.file("pipe.dlg"));
+    ASSERT_TRUE(fifo.made());
+    const std::string socket = scratch.file("socket.dlg");
+    BoundSocket bound(socket);
+    ASSERT_TRUE(bound.bound());
+    fs::create_directories(scratch.path() / "folder.dlg");
+
+    const struct {
+        std::string path;
+        int error;  // 0: opens
+    } cases[] = {
+        {file, 0},
+        {link, 0},
+        {fifo.path(), core::kErrorNotARegularFile},
+        {"/dev/zero", core::kErrorNotARegularFile},
+        {"/dev/null", core::kErrorNotARegularFile},
+        {socket, core::kErrorNotARegularFile},
+        {scratch.file("folder.dlg"), EISDIR},
+        {scratch.file("missing.dlg"), ENOENT},
+        {scratch.file("talk.dlg/below"), ENOTDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        int error = 0;
+        const core::ReadHandle handle = core::openForReading(c.path, &error);
+        EXPECT_EQ(handle != nullptr, c.error == 0);
+        if (c.error != 0) {
+            EXPECT_EQ(error, c.error);
+        } else {
+            EXPECT_EQ(std::fgetc(handle.get()), 'T');
+        }
+    }
+    EXPECT_FALSE(fifo.openedForReading());
+    EXPECT_EQ(core::systemErrorText(core::kErrorNotARegularFile), "Not a regular file");
+#endif
+}
+
+// Every reader of the kit, on names that are no regular file: a clear error, at once.
+TEST(OpenForReading, EveryReaderRefusesDevicesAndFifos)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a FIFO made with mkfifo; Windows has no such files";
+#else
+    ScratchFolder scratch;
+    fifowatch::FifoWatch fifo(scratch.file("panel.ini"));
+    ASSERT_TRUE(fifo.made());
+
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> read;
+    } readers[] = {
+        {"conversation", [](const std::string& p) { core::readDialogFile(p); }},
+        {"INI document", [](const std::string& p) { core::IniDocument::readFile(p); }},
+        {"PanelConfig", [](const std::string& p) { core::load_config(p); }},
+        {"INI value", [](const std::string& p) { core::IniFile(p).readString("Appearance", "bgimage"); }},
+        {"whole file", [](const std::string& p) {
+             std::string bytes;
+             int error = 0;
+             if (!core::readWholeFile(p, bytes, &error))
+                 throw core::Failure("Cannot open file \"" + p + "\". " + core::systemErrorText(error));
+         }},
+    };
+    for (const std::string& path : {fifo.path(), std::string("/dev/zero"), std::string("/dev/urandom")}) {
+        for (const auto& reader : readers) {
+            SCOPED_TRACE(std::string(reader.name) + " on " + path);
+            try {
+                reader.read(path);
+                ADD_FAILURE() << "read without an error";
+            } catch (const core::Failure& f) {
+                EXPECT_EQ(std::string(f.what()), "Cannot open file \"" + path + "\". Not a regular file");
+            }
+        }
+    }
+    // Updating such a "file" is refused before anything is written.
+    EXPECT_THROW(core::IniFile(fifo.path()).writeString("Main", "Starton", "Click"), core::Failure);
+    EXPECT_FALSE(fifo.openedForReading());
+#endif
+}
+
+TEST(OpenForReading, AMissingPanelConfigStillReadsAsEmpty)
+{
+    ScratchFolder scratch;
+    EXPECT_EQ(core::load_config(scratch.file("missing.ini")).bgImage, "");
+    EXPECT_EQ(core::IniDocument::readFile(scratch.file("no/such/folder.ini")).lineCount(), 0u);
+    EXPECT_EQ(core::IniDocument::readFile(scratch.put("file", "x") + "/below.ini").lineCount(), 0u);
+}
+
+} // namespace
