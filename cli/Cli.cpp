@@ -7,6 +7,7 @@
 #include "core/DialogFile.h"
 #include "core/Failure.h"
 #include "core/KitFolder.h"
+#include "core/PlatformFiles.h"
 #include "core/SafeFile.h"
 
 #include <filesystem>
@@ -125,10 +126,11 @@ int check(const std::vector<std::string>& args, std::ostream&, std::ostream&)
 // data folder for an installed kit or one whose folder cannot be written.
 std::string programFolder(const char* argv0)
 {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec)
-        self = std::filesystem::absolute(std::filesystem::u8path(argv0), ec);
+    std::filesystem::path self = core::nativePath(core::runningProgramPath());
+    if (self.empty()) {
+        std::error_code ec;
+        self = std::filesystem::absolute(core::nativePath(argv0), ec);
+    }
     return core::prepareKitFolder(self.parent_path().u8string(), core::userDataFolderFromEnvironment());
 }
 

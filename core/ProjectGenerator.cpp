@@ -4,6 +4,7 @@
 #include "core/DialogFile.h"
 #include "core/Failure.h"
 #include "core/IniFile.h"
+#include "core/PlatformFiles.h"
 #include "core/SafeFile.h"
 
 #include <cerrno>
@@ -149,10 +150,8 @@ public:
         // Without the folder "Projects" the empty name, "." and ".." name nothing that could
         // be made; the first copy then fails as it does for every name there.
         usable_ = !existingFolderName;
-        if (usable_) {
-            std::error_code ec;
-            fs::create_directory(fs::u8path(folder_), ec);  // a failure shows at the first copy
-        }
+        if (usable_)
+            makeFolder(folder_);  // a failure shows at the first copy
 
         for (const ProjectSource& source : projectSources(config, configPath, programFolder_)) {
             if (source.required) {

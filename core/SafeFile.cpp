@@ -1,6 +1,7 @@
 #include "core/SafeFile.h"
 
 #include "core/Failure.h"
+#include "core/PlatformFiles.h"
 
 #include <atomic>
 #include <cerrno>
@@ -25,7 +26,7 @@ namespace {
 
 #ifdef _WIN32
 using FileStatus = struct _stat64;
-int statusOf(const std::string& path, FileStatus* st) { return ::_stat64(path.c_str(), st); }
+int statusOf(const std::string& path, FileStatus* st) { return ::_wstat64(toWide(path).c_str(), st); }
 bool isRegular(const FileStatus& st) { return (st.st_mode & _S_IFMT) == _S_IFREG; }
 bool isFolder(const FileStatus& st) { return (st.st_mode & _S_IFMT) == _S_IFDIR; }
 #else
@@ -45,7 +46,7 @@ int notRegularError(const FileStatus& st) { return isFolder(st) ? EISDIR : kErro
 int openExistingForWriting(const std::string& path)
 {
 #ifdef _WIN32
-    return ::_open(path.c_str(), _O_WRONLY | _O_BINARY);
+    return ::_wopen(toWide(path).c_str(), _O_WRONLY | _O_BINARY);
 #else
     return ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
 #endif
@@ -116,7 +117,7 @@ ReadHandle openForReading(const std::string& path, int* errorNumber)
     if (!isRegular(st))
         return failWith(notRegularError(st));
 #ifdef _WIN32
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = openFileForReading(path);
     if (!file)
         return failWith(lastError(ENOENT));
     ReadHandle handle(file);
@@ -161,7 +162,7 @@ void SafeFileWriter::discard()
     }
     std::error_code ec;
     if (!temp_.empty()) {
-        fs::remove(fs::u8path(temp_), ec);
+        removeFile(temp_);
         temp_.clear();
     }
     if (created_) {
@@ -186,8 +187,7 @@ bool SafeFileWriter::open(const std::string& target, Mode mode)
     target_ = path.u8string();
 
     if (mode == Mode::CreateNew) {
-        errno = 0;
-        file_ = std::fopen(target_.c_str(), "wbx");
+        file_ = createNewFile(target_);
         if (!file_)
             return fail(lastError(EACCES));
         created_ = true;
@@ -217,8 +217,7 @@ bool SafeFileWriter::open(const std::string& target, Mode mode)
     int tempError = 0;
     for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
         temp_ = target_ + ".~" + std::to_string(stamp % 1000000007ULL) + "-" + std::to_string(serial++);
-        errno = 0;
-        file_ = std::fopen(temp_.c_str(), "wbx");
+        file_ = createNewFile(temp_);
         tempError = file_ ? 0 : lastError(EACCES);
         if (!file_ && tempError != EEXIST)
             break;
@@ -292,10 +291,8 @@ bool SafeFileWriter::commit()
         const auto status = fs::status(target, ec);
         if (!ec && fs::exists(status))
             fs::permissions(temp, status.permissions(), ec);
-        ec.clear();
-        fs::rename(temp, target, ec);
-        if (ec) {
-            error_ = ec.value();
+        if (!replaceFile(temp_, target_)) {
+            error_ = errno ? errno : EIO;
             ok = false;
         } else {
             temp_.clear();

@@ -1,6 +1,8 @@
 #ifdef _WIN32
 #include "core/WindowsRegistry.h"
 
+#include "core/PlatformFiles.h"
+
 #ifndef _WIN32_WINNT
 #define _WIN32_WINNT 0x0601  // RegDeleteTreeW
 #endif
@@ -15,33 +17,11 @@ namespace core {
 
 namespace {
 
-std::wstring wide(const std::string& utf8)
-{
-    if (utf8.empty())
-        return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-    return out;
-}
-
-std::string narrow(const std::wstring& text)
-{
-    if (text.empty())
-        return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                      nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                        nullptr);
-    return out;
-}
-
 // Registry paths take no leading or doubled separators.
 std::wstring keyPath(const std::string& key)
 {
     std::wstring out;
-    for (const wchar_t c : wide(key)) {
+    for (const wchar_t c : toWide(key)) {
         if (c == L'\\' && (out.empty() || out.back() == L'\\'))
             continue;
         out += c;
@@ -57,28 +37,45 @@ HKEY rootKey(void* root) { return static_cast<HKEY>(root); }
 
 WindowsClassesRegistry::WindowsClassesRegistry()
 {
-    // Writing below HKEY_CLASSES_ROOT lands in HKEY_LOCAL_MACHINE\Software\Classes; try whether
-    // this user may create keys there.
+    // Writing below HKEY_CLASSES_ROOT lands in HKEY_LOCAL_MACHINE\Software\Classes unless the
+    // user's classes hold the key already.
+    choose(HKEY_LOCAL_MACHINE, L"Software\\Classes", HKEY_CURRENT_USER, L"Software\\Classes", true);
+}
+
+WindowsClassesRegistry::WindowsClassesRegistry(const std::string& machineClasses, const std::string& userClasses)
+{
+    choose(HKEY_CURRENT_USER, keyPath(machineClasses), HKEY_CURRENT_USER, keyPath(userClasses), false);
+}
+
+void WindowsClassesRegistry::choose(void* machineParent, const std::wstring& machinePath, void* userParent,
+                                    const std::wstring& userPath, bool throughClassesRoot)
+{
     HKEY machine = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes", 0, KEY_CREATE_SUB_KEY | KEY_SET_VALUE,
+    if (RegOpenKeyExW(rootKey(machineParent), machinePath.c_str(), 0, KEY_CREATE_SUB_KEY | KEY_SET_VALUE,
                       &machine) == ERROR_SUCCESS) {
-        RegCloseKey(machine);
-        root_ = HKEY_CLASSES_ROOT;
+        if (throughClassesRoot) {
+            RegCloseKey(machine);
+            root_ = HKEY_CLASSES_ROOT;
+        } else {
+            root_ = machine;
+            ownsRoot_ = true;
+        }
         return;
     }
     HKEY user = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &user, nullptr) == ERROR_SUCCESS) {
+    if (RegCreateKeyExW(rootKey(userParent), userPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &user,
+                        nullptr) == ERROR_SUCCESS) {
         root_ = user;
+        ownsRoot_ = true;
         userClasses_ = true;
     } else {
-        root_ = HKEY_CLASSES_ROOT;
+        root_ = throughClassesRoot ? HKEY_CLASSES_ROOT : nullptr;
     }
 }
 
 WindowsClassesRegistry::~WindowsClassesRegistry()
 {
-    if (userClasses_)
+    if (ownsRoot_)
         RegCloseKey(rootKey(root_));
 }
 
@@ -106,7 +103,7 @@ bool WindowsClassesRegistry::writeDefault(const std::string& key, const std::str
     HKEY h = nullptr;
     if (RegOpenKeyExW(rootKey(root_), keyPath(key).c_str(), 0, KEY_SET_VALUE, &h) != ERROR_SUCCESS)
         return false;
-    const std::wstring text = wide(value);
+    const std::wstring text = toWide(value);
     const LONG result = RegSetValueExW(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(h);
@@ -128,7 +125,7 @@ ClassesRegistry::DefaultValue WindowsClassesRegistry::readDefault(const std::str
             if (RegQueryValueExW(h, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes)
                 == ERROR_SUCCESS) {
                 out.kind = DefaultValue::String;
-                out.text = narrow(std::wstring(buffer.data()));
+                out.text = fromWide(std::wstring(buffer.data()));
             }
         } else {
             out.kind = DefaultValue::OtherType;

@@ -11,7 +11,14 @@ namespace core {
 
 class WindowsClassesRegistry : public ClassesRegistry {
 public:
+    // HKEY_CLASSES_ROOT when this user may create keys in the machine's classes
+    // (HKEY_LOCAL_MACHINE\Software\Classes), otherwise HKEY_CURRENT_USER\Software\Classes.
     WindowsClassesRegistry();
+    // The same choice between two keys below HKEY_CURRENT_USER, named by their paths: the
+    // entries go below machineClasses when this user may create keys there, otherwise below
+    // userClasses (created when missing); when neither can be had, every step fails. Lets
+    // the choice be tried on keys that belong to nobody else.
+    WindowsClassesRegistry(const std::string& machineClasses, const std::string& userClasses);
     ~WindowsClassesRegistry() override;
     WindowsClassesRegistry(const WindowsClassesRegistry&) = delete;
     WindowsClassesRegistry& operator=(const WindowsClassesRegistry&) = delete;
@@ -26,7 +33,10 @@ public:
     bool usesUserClasses() const { return userClasses_; }
 
 private:
+    void choose(void* machineParent, const std::wstring& machinePath, void* userParent,
+                const std::wstring& userPath, bool throughClassesRoot);
     void* root_ = nullptr;  // HKEY
+    bool ownsRoot_ = false;
     bool userClasses_ = false;
 };
 

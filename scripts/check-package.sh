@@ -53,7 +53,7 @@ usr=$root/usr
 
 for f in bin/Convoria bin/Vistrel bin/convoria-cli share/convoria/Fonts/dummy_font.txt \
          share/convoria/Fonts/dummy_font1.txt share/convoria/Fonts/dummy_font2.txt \
-         share/convoria/Fonts/dummy_font3.txt share/doc/convoria/README.md \
+         share/convoria/Fonts/dummy_font3.txt share/doc/convoria/README.md share/doc/convoria/DEVELOPING.md \
          share/mime/packages/convoria-file.xml; do
   [ -f "$usr/$f" ] || fail "missing /usr/$f"
 done

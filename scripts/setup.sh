@@ -14,6 +14,8 @@ packages=(
 )
 if [ "${KIT_WITH_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-dev); fi
 if [ "${KIT_WITH_XVFB:-0}" = 1 ]; then packages+=(xvfb xauth); fi
+# The Windows cross build and its test run (scripts/test-windows.sh).
+if [ "${KIT_WITH_WINDOWS:-0}" = 1 ]; then packages+=(g++-mingw-w64-x86-64-posix wine64 googletest); fi
 
 missing=()
 for p in "${packages[@]}"; do

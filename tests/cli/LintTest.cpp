@@ -1,5 +1,6 @@
 // convoria-cli lint: its output forms and exit codes.
 #include "RunCli.h"
+#include "ShellCommand.h"
 
 #include "core/DialogFile.h"
 #include "core/IniFile.h"
@@ -12,7 +13,6 @@
 #include <nlohmann/json.hpp>
 
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
@@ -134,11 +134,12 @@ TEST_F(Lint, TheProgramExitsWithTheSameCodes)
     const std::string broken = conversation("broken.dlg", "Goto = 9");
     const std::string clean = conversation("clean.dlg", "Goto = 1");
     for (const auto& [file, code] : {std::pair{broken, 3}, std::pair{clean, 0}}) {
-        const std::string command = std::string(KIT_CLI_PATH) + " lint '" + file + "' --program-folder '" + program
-                                    + "' >" + tmp.file("out.txt");
+        const std::string command =
+            clitest::shellLine(clitest::quoted(clitest::installedProgram()) + " lint " + clitest::quoted(file)
+                               + " --program-folder " + clitest::quoted(program) + " >" + clitest::quoted(tmp.file("out.txt")));
         const int status = std::system(command.c_str());
         ASSERT_NE(status, -1);
-        EXPECT_EQ(WEXITSTATUS(status), code) << file;
+        EXPECT_EQ(clitest::exitCode(status), code) << file;
     }
     std::string out;
     ASSERT_TRUE(core::readWholeFile(tmp.file("out.txt"), out));

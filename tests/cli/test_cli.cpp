@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 #include "RunCli.h"
+#include "ShellCommand.h"
 #include "cli/JsonForest.h"
 
 #include "core/DialogFile.h"
@@ -7,8 +8,12 @@
 #include "core/IniFile.h"
 #include "core/KitFolder.h"
 #include "core/SafeFile.h"
+#ifndef _WIN32
 #include "../core/ChildProcess.h"
+#endif
+#ifndef _WIN32
 #include "../core/FifoWatch.h"
+#endif
 #include "WideDeepJson.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,8 +32,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using clitest::exitCode;
+using clitest::installedProgram;
+using clitest::quoted;
 using clitest::Result;
 using clitest::runCli;
+using clitest::shellLine;
+#ifdef _WIN32
+using clitest::ScopedVariable;
+#endif
 
 class CliTest : public ::testing::Test {
 protected:
@@ -141,10 +154,12 @@ TEST_F(CliTest, UsageAndInputErrors)
 TEST_F(CliTest, TheInstalledProgramExitsWithItsCode)
 {
     write("bad.dlg", "nope");
-    const std::string command = std::string(KIT_CLI_PATH) + " check '" + file("bad.dlg") + "' 2>" + file("err.txt");
+    const std::string program = installedProgram();
+    const std::string command =
+        shellLine(quoted(program) + " check " + quoted(file("bad.dlg")) + " 2>" + quoted(file("err.txt")));
     const int status = std::system(command.c_str());
     ASSERT_NE(status, -1);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(exitCode(status), 1);
     std::string err;
     ASSERT_TRUE(core::readWholeFile(file("err.txt"), err));
     EXPECT_EQ(err, "convoria-cli: Invalid stream format\n");
@@ -334,6 +349,9 @@ TEST_F(CliTest, BuildTakesTheKeysInAnyOrder)
 // use no more than 1 GB of memory.
 TEST_F(CliTest, BuildMemoryFollowsTheInputNotItsDepthTimesWidth)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) that drops root's rights or takes a resource limit; Windows has neither";
+#else
     const int depth = 3000, width = 20;
     const std::string text = widedeep::json(depth, width);
     write("wide.json", text);
@@ -353,10 +371,14 @@ TEST_F(CliTest, BuildMemoryFollowsTheInputNotItsDepthTimesWidth)
     });
     EXPECT_EQ(nodes, depth * width);
     EXPECT_EQ(deepest, depth - 1);
+#endif
 }
 
 TEST_F(CliTest, ReadersRefuseFifosAndDevices)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a FIFO made with mkfifo; Windows has no such files";
+#else
     fifowatch::FifoWatch fifo(file("pipe"));
     ASSERT_TRUE(fifo.made());
     for (const std::string& path : {fifo.path(), std::string("/dev/zero")}) {
@@ -371,6 +393,7 @@ TEST_F(CliTest, ReadersRefuseFifosAndDevices)
     }
     EXPECT_FALSE(fifo.openedForReading());
     EXPECT_FALSE(fs::exists(file("x.dlg")));
+#endif
 }
 
 // Installed, the program finds its data in <prefix>/share/convoria and keeps what it makes in the
@@ -379,8 +402,9 @@ TEST_F(CliTest, InstalledProgramGeneratesIntoTheUserDataFolder)
 {
     const fs::path bin = dir / "usr" / "bin";
     const fs::path data = bin / core::installedDataRelative();
+    const fs::path program = bin / fs::path(KIT_CLI_PATH).filename();
     fs::create_directories(bin);
-    fs::copy_file(KIT_CLI_PATH, bin / "convoria-cli");
+    fs::copy_file(KIT_CLI_PATH, program);
     fs::create_directories(data / "Fonts");
     fs::create_directories(data / "Projects");
     fs::create_directories(data / "bin");
@@ -397,14 +421,21 @@ TEST_F(CliTest, InstalledProgramGeneratesIntoTheUserDataFolder)
     tree.addChild(tree.addTopLevel("Root"), "Config = " + file("panel.ini"));
     core::save(tree, file("talk.dlg"));
 
-    const std::string command = "env HOME='" + file("home") + "' XDG_DATA_HOME='" + file("share") + "' '"
-                              + (bin / "convoria-cli").string() + "' generate '" + file("talk.dlg") + "' --name p >"
-                              + file("out.txt") + " 2>&1";
+#ifdef _WIN32
+    // The user's data folder is %APPDATA%\Convoria (names compare without regard to case); the
+    // program inherits the variable.
+    const ScopedVariable appData("APPDATA", file("share"));
+    const std::string environment;
+#else
+    const std::string environment = "env HOME=" + quoted(file("home")) + " XDG_DATA_HOME=" + quoted(file("share")) + " ";
+#endif
+    const std::string command = shellLine(environment + quoted(program.string()) + " generate " + quoted(file("talk.dlg"))
+                                          + " --name p >" + quoted(file("out.txt")) + " 2>&1");
     const int status = std::system(command.c_str());
     ASSERT_NE(status, -1);
     std::string out;
     core::readWholeFile(file("out.txt"), out);
-    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+    ASSERT_EQ(exitCode(status), 0) << out;
     EXPECT_EQ(out, "Project folder created successfully!\n");
 
     const fs::path project = dir / "share" / "convoria" / "Projects" / "p";
@@ -415,5 +446,7 @@ TEST_F(CliTest, InstalledProgramGeneratesIntoTheUserDataFolder)
     EXPECT_TRUE(fs::is_regular_file(dir / "share" / "convoria" / "bin" / "PanelEvent.wdl"));
     EXPECT_TRUE(fs::is_directory(dir / "share" / "convoria" / "Fonts"));
     EXPECT_TRUE(fs::is_empty(data / "Projects")) << "the installed data stays as it was";
+#ifndef _WIN32
     EXPECT_FALSE(fs::exists(dir / "home")) << "XDG_DATA_HOME decides, not HOME";
+#endif
 }

@@ -2,33 +2,19 @@
 
 #include "core/Failure.h"
 #include "core/MemoryRegistry.h"
+#include "RegistrationFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using core::MemoryRegistry;
+using registration::failureText;
+using registration::kProgram;
+using registration::registerDlg;
+using registration::registeredKeys;
 
 namespace {
-
-const std::string kProgram = "C:\\Tools\\Convoria.exe";
-
-bool registerDlg(MemoryRegistry& registry, const std::string& extension = ".dlg", const std::string& program = kProgram)
-{
-    return core::InstallExt(registry, extension, "Convoria File", "Convoria for 3D Game Studio", program, "%1", 0);
-}
-
-std::map<std::string, std::string> registeredKeys(const std::string& program = kProgram)
-{
-    return {
-        {".dlg", "=Convoria File"},
-        {"Convoria File", "=Convoria for 3D Game Studio"},
-        {"Convoria File\\DefaultIcon", "=" + program + ",0"},
-        {"Convoria File\\Shell", ""},
-        {"Convoria File\\Shell\\Open", ""},
-        {"Convoria File\\Shell\\Open\\Command", "=\"" + program + "\" \"%1\""},
-    };
-}
 
 // Keys of other programs that no registration or unregistration may touch.
 void addNeighbours(MemoryRegistry& registry)
@@ -37,16 +23,6 @@ void addNeighbours(MemoryRegistry& registry)
     registry.writeDefault(".txt", "txtfile");
     registry.openKey("txtfile\\Shell\\Open\\Command");
     registry.writeDefault("txtfile\\Shell\\Open\\Command", "notepad \"%1\"");
-}
-
-std::string failureText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const core::Failure& e) {
-        return e.what();
-    }
-    return "(no failure)";
 }
 
 TEST(InstallExt, WritesTheFourValues)

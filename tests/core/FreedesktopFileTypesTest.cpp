@@ -1,5 +1,3 @@
-// The freedesktop registration is the one of Linux and other Unix desktops.
-#ifndef _WIN32
 #include "core/FreedesktopFileTypes.h"
 
 #include "core/Failure.h"
@@ -14,6 +12,15 @@
 using core::FreedesktopFileTypes;
 using scratch::ScratchFolder;
 using scratch::readBytes;
+
+// The freedesktop registration is the one of Linux and other Unix desktops; on Windows the
+// file types go into the registry (WindowsRegistryTest.cpp).
+#ifdef _WIN32
+#define SKIP_ON_WINDOWS() \
+    GTEST_SKIP() << "the freedesktop folders and tools belong to Unix desktops; Windows keeps file types in the registry"
+#else
+#define SKIP_ON_WINDOWS() static_cast<void>(0)
+#endif
 
 namespace {
 
@@ -30,6 +37,7 @@ const char* const kPackage =
 // The user's folders in a scratch folder; tool runs are recorded instead of made.
 class FreedesktopTest : public ::testing::Test {
 protected:
+    void SetUp() override { SKIP_ON_WINDOWS(); }
     FreedesktopTest()
         : data(folder.file("data")), config(folder.file("config")),
           types({data, config, {}}, [this](const std::vector<std::string>& argv) {
@@ -339,6 +347,7 @@ TEST_F(InstalledProgramTest, RegisteringAgainReplacesTheEarlierRegistration)
 
 TEST(FreedesktopNames, FileTypeSlug)
 {
+    SKIP_ON_WINDOWS();
     const std::pair<const char*, const char*> cases[] = {
         {"Convoria File", "convoria-file"},
         {"  Convoria   File  ", "convoria-file"},
@@ -352,6 +361,7 @@ TEST(FreedesktopNames, FileTypeSlug)
 
 TEST(FreedesktopNames, FoldersFromTheEnvironment)
 {
+    SKIP_ON_WINDOWS();
     struct Case {
         const char* dataHome;    // nullptr: unset
         const char* configHome;
@@ -362,6 +372,7 @@ TEST(FreedesktopNames, FoldersFromTheEnvironment)
         {nullptr, nullptr, "/home/u/.local/share", "/home/u/.config"},
         {"relative/data", "", "/home/u/.local/share", "/home/u/.config"},
     };
+#ifndef _WIN32
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome ? oldHome : "";
     for (const Case& c : cases) {
@@ -387,10 +398,12 @@ TEST(FreedesktopNames, FoldersFromTheEnvironment)
     setenv("HOME", savedHome.c_str(), 1);
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_CONFIG_HOME");
+#endif
 }
 
 TEST(FreedesktopTools, MimeDatabaseLearnsAndForgetsTheType)
 {
+    SKIP_ON_WINDOWS();
     if (core::findOnPath("update-mime-database").empty())
         GTEST_SKIP() << "update-mime-database is not installed";
     ScratchFolder folder;
@@ -404,6 +417,7 @@ TEST(FreedesktopTools, MimeDatabaseLearnsAndForgetsTheType)
 
 TEST(FreedesktopTools, MissingToolIsNotRun)
 {
+    SKIP_ON_WINDOWS();
     EXPECT_FALSE(core::runInstalledTool({"no-such-tool-for-the-kit-tests"}));
     EXPECT_FALSE(core::runInstalledTool({}));
     if (!core::findOnPath("true").empty()) {
@@ -415,4 +429,3 @@ TEST(FreedesktopTools, MissingToolIsNotRun)
 }
 
 } // namespace
-#endif

@@ -3,6 +3,7 @@
 #include "core/DialogFile.h"
 #include "core/DialogTree.h"
 #include "core/IniFile.h"
+#include "PlatformText.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ TEST_F(GenerateCommand, RunThatEndsEarlyFails)
 
     fs::remove(program + "/bin/Dialog.dll");
     EXPECT_EQ(run({dlg, "--name", "other", "--program-folder", program}), 1);
-    EXPECT_EQ(out.str(), program + "/bin/Dialog.dll does not exist!\n");
+    EXPECT_EQ(out.str(), platform::joined({program, "bin", "Dialog.dll"}) + " does not exist!\n");
 }
 
 TEST_F(GenerateCommand, FailuresGoToTheErrorStream)

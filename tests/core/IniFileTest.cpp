@@ -267,11 +267,14 @@ TEST(IniFileOnDisk, FileThatCannotBeReadIsNotOverwritten)
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
-#ifndef _WIN32
 // A write that runs out of room half-way (here: the process's file size limit, which holds
 // for every user) leaves the previous file as it was.
 TEST(IniFileOnDisk, FailedWriteLeavesTheOldFileIntact)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the write is made to fail half-way by the process's file size limit (RLIMIT_FSIZE), "
+                    "which Windows does not have";
+#else
     TempFolder tmp;
     const std::string path = tmp.file("panel.ini");
     const std::string old = "; old\r\n[A]\r\nk=1\r\n";
@@ -298,8 +301,8 @@ TEST(IniFileOnDisk, FailedWriteLeavesTheOldFileIntact)
     EXPECT_EQ(readBytes(path), old);
     for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
         EXPECT_EQ(entry.path().filename().string(), "panel.ini") << "left behind: " << entry.path();
-}
 #endif
+}
 
 } // namespace
 

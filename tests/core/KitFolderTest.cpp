@@ -146,7 +146,6 @@ TEST(KitFolder, WhatCannotBeCopiedIsReported)
     EXPECT_EQ(below(folder, "user"), expected);
 }
 
-#ifndef _WIN32
 TEST(KitFolder, CopiesCanBeWrittenByTheirOwner)
 {
     ScratchFolder folder;
@@ -170,14 +169,29 @@ TEST(KitFolder, WritabilityIsTriedAndLeavesNoTrace)
     // No one, root included, creates files in /proc.
     EXPECT_FALSE(core::folderIsWritable("/proc"));
 #endif
+#ifndef _WIN32
+    // (Windows keeps no such bits on folders: a read-only folder still takes new files.)
     if (::geteuid() != 0) {
         fs::create_directories(folder.file("locked"));
         fs::permissions(folder.file("locked"), fs::perms::owner_read | fs::perms::owner_exec);
         EXPECT_FALSE(core::folderIsWritable(folder.file("locked")));
         fs::permissions(folder.file("locked"), fs::perms::owner_all);
     }
+#endif
 }
 
+#ifdef _WIN32
+TEST(KitFolder, UserDataFolderFromTheEnvironment)
+{
+    const wchar_t* old = _wgetenv(L"APPDATA");
+    const std::wstring saved = old ? old : L"";
+    _wputenv_s(L"APPDATA", L"C:\\Users\\J\u00F6rg\\AppData\\Roaming");
+    EXPECT_EQ(core::userDataFolderFromEnvironment(), "C:\\Users\\J\xC3\xB6rg\\AppData\\Roaming\\Convoria");
+    _wputenv_s(L"APPDATA", L"");  // removes it
+    EXPECT_EQ(core::userDataFolderFromEnvironment(), "");
+    _wputenv_s(L"APPDATA", saved.c_str());
+}
+#else
 TEST(KitFolder, UserDataFolderFromTheEnvironment)
 {
     struct Case {

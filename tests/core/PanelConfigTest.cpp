@@ -367,7 +367,9 @@ TEST(FontDescriptor, BitmapFontsArePaths)
     EXPECT_FALSE(core::isBitmapFont("Arial#12"));
     EXPECT_FALSE(core::isBitmapFont(""));
     EXPECT_FALSE(core::isBitmapFont("fonts\\small.bmp"));
-#ifndef _WIN32
+#ifdef _WIN32
+    EXPECT_FALSE(core::isBitmapFont("/usr/share/kit/small.bmp"));  // no drive: no full path on Windows
+#else
     EXPECT_TRUE(core::isBitmapFont("/usr/share/kit/small.bmp"));
 #endif
 }

@@ -4,8 +4,13 @@
 #include "core/Failure.h"
 #include "core/IniFile.h"
 #include "core/PanelConfig.h"
+#ifndef _WIN32
 #include "ChildProcess.h"
+#endif
+#ifndef _WIN32
 #include "FifoWatch.h"
+#endif
+#include "PlatformText.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +84,7 @@ class Generator : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        program = (tmp.path() / "kit").string() + "/";
+        program = (tmp.path() / "kit").string() + platform::kSeparator;
         fs::create_directories(program + "Projects");
         writeBytes(program + "bin/Dialog.dll", std::string("MZ stand-in runtime\0\x01\xFF", 22));
         writeBytes(program + "bin/PanelEvent.wdl", "// stand-in event script\r\n");
@@ -266,7 +271,8 @@ TEST_F(Generator, MissingRuntimeFileEndsTheRun)
 {
     fs::remove(program + "bin/PanelEvent.wdl");
     EXPECT_FALSE(run().completed);
-    EXPECT_EQ(prompts.messages, std::vector<std::string>{program + "bin/PanelEvent.wdl does not exist!"});
+    EXPECT_EQ(prompts.messages,
+              std::vector<std::string>{program + platform::joined({"bin", "PanelEvent.wdl"}) + " does not exist!"});
     EXPECT_EQ(listing(project("talk")).count("Dialog.dll"), 1u);
     EXPECT_EQ(listing(project("talk")).count("talk.dlg"), 0u);
 }
@@ -443,7 +449,8 @@ TEST_F(Generator, NeverSavedDocumentFailsAtTheConversationCopy)
         run();
         FAIL() << "no failure";
     } catch (const core::Failure& f) {
-        EXPECT_EQ(std::string(f.what()).rfind("Cannot create file \"" + program + "Projects/untitled/\"", 0), 0u)
+        const std::string folder = program + platform::joined({"Projects", "untitled", ""});
+        EXPECT_EQ(std::string(f.what()).rfind("Cannot create file \"" + folder + "\"", 0), 0u)
             << f.what();
     }
     EXPECT_TRUE(prompts.messages.empty());
@@ -460,7 +467,8 @@ TEST_F(Generator, MissingProjectsFolderFailsAtTheFirstCopy)
         FAIL() << "no failure";
     } catch (const core::Failure& f) {
         EXPECT_EQ(std::string(f.what()),
-                  "Cannot create file \"" + program + "Projects/talk/bg.bmp\". " + core::systemErrorText(ENOENT));
+                  "Cannot create file \"" + program + platform::joined({"Projects", "talk", "bg.bmp"}) + "\". "
+                      + core::systemErrorText(ENOENT));
     }
     EXPECT_FALSE(fs::exists(program + "Projects"));
     EXPECT_TRUE(prompts.messages.empty());
@@ -514,12 +522,23 @@ TEST_F(Generator, DotNamesWithoutTheProjectsFolderFailWithoutWriting)
         SCOPED_TRACE(name);
         const auto kitBefore = listing(tmp.path() / "kit");
         prompts.answers.push_back(name);
+#ifdef _WIN32
+        if (name == "..") {
+            // Windows resolves "Projects\..\" by its name alone, Projects or not: the program
+            // folder, which exists, so the run ends as for an existing project.
+            prompts.messages.clear();
+            EXPECT_FALSE(run().completed);
+            EXPECT_EQ(prompts.messages, std::vector<std::string>{"A project called .. already exists!"});
+            EXPECT_EQ(listing(tmp.path() / "kit"), kitBefore);
+            continue;
+        }
+#endif
         try {
             run();
             ADD_FAILURE() << "no failure";
         } catch (const core::Failure& f) {
-            EXPECT_EQ(std::string(f.what()).rfind("Cannot create file \"" + program + "Projects/" + name + "/bg.bmp\"", 0), 0u)
-                << f.what();
+            const std::string target = program + platform::joined({"Projects", name, "bg.bmp"});
+            EXPECT_EQ(std::string(f.what()).rfind("Cannot create file \"" + target + "\"", 0), 0u) << f.what();
         }
         EXPECT_EQ(listing(tmp.path() / "kit"), kitBefore);
     }
@@ -529,6 +548,9 @@ TEST_F(Generator, DotNamesWithoutTheProjectsFolderFailWithoutWriting)
 // file) ends the run with the platform's error, and its partial file goes.
 TEST_F(Generator, AFailedCopyEndsTheRunWithThePlatformError)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) that drops root's rights or takes a resource limit; Windows has neither";
+#else
     writeBytes(src + "bg.bmp", std::string(4096, 'B'));
     const std::string result = childprocess::run(
         [&] {
@@ -543,10 +565,14 @@ TEST_F(Generator, AFailedCopyEndsTheRunWithThePlatformError)
     EXPECT_EQ(result, "Cannot create file \"" + target + "\". " + core::systemErrorText(EFBIG));
     EXPECT_TRUE(fs::is_directory(project("talk")));
     EXPECT_TRUE(listing(project("talk")).empty());  // no partial bg.bmp, nothing after it
+#endif
 }
 
 TEST_F(Generator, AConfigurationThatIsNoFileIsAnError)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a FIFO made with mkfifo; Windows has no such files";
+#else
     fifowatch::FifoWatch fifo((tmp.path() / "src" / "pipe.ini").string());
     ASSERT_TRUE(fifo.made());
     for (const std::string& config : {fifo.path(), std::string("/dev/zero")}) {
@@ -562,6 +588,7 @@ TEST_F(Generator, AConfigurationThatIsNoFileIsAnError)
         EXPECT_TRUE(listing(fs::path(program) / "Projects").empty());
     }
     EXPECT_FALSE(fifo.openedForReading());
+#endif
 }
 
 TEST_F(Generator, ScriptThatCannotBeCreatedIsAFailure)

@@ -1,6 +1,7 @@
 #include "core/RecentFiles.h"
 
 #include "core/Failure.h"
+#include "PlatformText.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -208,7 +209,7 @@ TEST_F(RecentFilesTest, UnwritableListRaisesTheCreateErrorAfterChangingTheEntrie
         list.add(path("A"), badList);
         FAIL() << "no failure raised";
     } catch (const core::Failure& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + badList + "\". Not a directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + badList + "\". " + platform::kFileInFolderPartError);
     }
     EXPECT_EQ(list.caption(0), path("A"));
     EXPECT_EQ(readBytes(blocker), "keep");

@@ -7,8 +7,12 @@
 #include "core/IniFile.h"
 #include "core/PanelConfig.h"
 #include "core/RecentFiles.h"
+#ifndef _WIN32
 #include "ChildProcess.h"
+#endif
+#ifndef _WIN32
 #include "FifoWatch.h"
+#endif
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +22,10 @@
 #include <functional>
 #include <set>
 
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/un.h>
+#endif
 
 namespace fs = std::filesystem;
 using scratch::ScratchFolder;
@@ -122,6 +128,9 @@ ino_t inodeOf(const std::string& path)
 
 TEST(SafeFileWriter, SavesWhereACreateInPlaceWouldAndNowhereElse)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) that drops root's rights or takes a resource limit; Windows has neither";
+#else
     ScratchFolder scratch;
     for (const Writer& writer : writers()) {
         for (const Situation& s : kSituations) {
@@ -187,10 +196,14 @@ TEST(SafeFileWriter, SavesWhereACreateInPlaceWouldAndNowhereElse)
                                            : std::set<std::string>{});
         }
     }
+#endif
 }
 
 TEST(SafeFileWriter, WritingInPlaceKeepsThePermissionsAndTheFileOfALink)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) that drops root's rights or takes a resource limit; Windows has neither";
+#else
     ScratchFolder scratch;
     const fs::path folder = scratch.path() / "closed";
     fs::create_directories(folder);
@@ -224,6 +237,7 @@ TEST(SafeFileWriter, WritingInPlaceKeepsThePermissionsAndTheFileOfALink)
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+#endif
 }
 
 TEST(SafeFileWriter, CreateNewNeverReplacesAndRemovesWhatItDidNotFinish)
@@ -253,6 +267,9 @@ TEST(SafeFileWriter, CreateNewNeverReplacesAndRemovesWhatItDidNotFinish)
 
 TEST(SafeFileWriter, AWriteThatRunsOutOfRoomLeavesThePreviousFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) that drops root's rights or takes a resource limit; Windows has neither";
+#else
     ScratchFolder scratch;
     const std::string target = scratch.put("talk.dlg", kOldBytes);
     const std::string result = childprocess::run(
@@ -265,10 +282,12 @@ TEST(SafeFileWriter, AWriteThatRunsOutOfRoomLeavesThePreviousFile)
     EXPECT_EQ(result, core::systemErrorText(EFBIG));
     EXPECT_EQ(scratch::readBytes(target), kOldBytes);
     EXPECT_EQ(namesIn(scratch.path()), std::set<std::string>{"talk.dlg"});
+#endif
 }
 
 // ---------------------------------------------------------------- reading
 
+#ifndef _WIN32
 // A UNIX socket bound to a name in the folder.
 class BoundSocket {
 public:
@@ -293,9 +312,13 @@ private:
     int fd_ = -1;
     bool bound_ = false;
 };
+#endif
 
 TEST(OpenForReading, OpensRegularFilesOnly)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a FIFO made with mkfifo; Windows has no such files";
+#else
     ScratchFolder scratch;
     const std::string file = scratch.put("talk.dlg", "TPF0");
     const std::string link = scratch.file("link.dlg");
@@ -334,11 +357,15 @@ TEST(OpenForReading, OpensRegularFilesOnly)
     }
     EXPECT_FALSE(fifo.openedForReading());
     EXPECT_EQ(core::systemErrorText(core::kErrorNotARegularFile), "Not a regular file");
+#endif
 }
 
 // Every reader of the kit, on names that are no regular file: a clear error, at once.
 TEST(OpenForReading, EveryReaderRefusesDevicesAndFifos)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a FIFO made with mkfifo; Windows has no such files";
+#else
     ScratchFolder scratch;
     fifowatch::FifoWatch fifo(scratch.file("panel.ini"));
     ASSERT_TRUE(fifo.made());
@@ -372,6 +399,7 @@ TEST(OpenForReading, EveryReaderRefusesDevicesAndFifos)
     // Updating such a "file" is refused before anything is written.
     EXPECT_THROW(core::IniFile(fifo.path()).writeString("Main", "Starton", "Click"), core::Failure);
     EXPECT_FALSE(fifo.openedForReading());
+#endif
 }
 
 TEST(OpenForReading, AMissingPanelConfigStillReadsAsEmpty)

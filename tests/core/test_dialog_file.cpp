@@ -1,3 +1,4 @@
+#include "PlatformText.h"
 #include "TreeFixtures.h"
 
 #include "core/DialogFile.h"
@@ -354,7 +355,8 @@ TEST(DialogFile, FailedSaveLeavesThePreviousFile)
         save(t, dir.file("talk.dlg") + "/x.dlg");
         FAIL() << "no error";
     } catch (const Failure& f) {
-        EXPECT_EQ(std::string(f.what()), "Cannot create file \"" + dir.file("talk.dlg") + "/x.dlg\". Not a directory");
+        EXPECT_EQ(std::string(f.what()),
+                  "Cannot create file \"" + dir.file("talk.dlg") + "/x.dlg\". " + platform::kFileInFolderPartError);
     }
     std::string after;
     ASSERT_TRUE(readWholeFile(dir.file("talk.dlg"), after));
