@@ -11,6 +11,7 @@
 #include "editor/PlayWindow.h"
 #include "render/PanelFit.h"
 #include "render/PanelLook.h"
+#include "tests/render/Pictures.h"
 
 #include <QApplication>
 #include <QImage>
@@ -22,12 +23,7 @@
 
 namespace {
 
-QImage solid(int w, int h, QRgb colour)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
+using testpictures::solid;
 
 // A panel like the example's: 640 x 150 at the bottom, names, avatars, DejaVu Sans.
 struct PanelFiles {
@@ -36,9 +32,7 @@ struct PanelFiles {
     PanelFiles()
     {
         const auto picture = [this](const char* name, const QImage& image) {
-            const QString path = dir.filePath(QLatin1String(name));
-            image.save(path, "BMP");
-            return path.toStdString();
+            return testpictures::writeBmp(dir.filePath(QLatin1String(name)), image).toStdString();
         };
         core::PanelConfig c;
         c.bgImage = picture("panel.bmp", solid(640, 150, qRgb(236, 226, 200)));

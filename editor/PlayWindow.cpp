@@ -162,27 +162,24 @@ PlayWindow::PlayWindow(DialogTreeModel* model, std::function<void(const core::Di
     scroll->setMinimumSize(400, 300);
     left->addWidget(scroll, 1);
 
-    PlayStatus = new QLabel(this);
-    PlayStatus->setObjectName(QStringLiteral("PlayStatus"));
+    // The lines under the panel: read by screen readers, and their text can be copied.
+    const auto line = [this, left](const char* name, const QString& accessibleName) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QLatin1String(name));
+        if (!accessibleName.isEmpty())
+            label->setAccessibleName(accessibleName);
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        left->addWidget(label);
+        return label;
+    };
+    PlayStatus = line("PlayStatus", QString());  // named by what it says
     QFont statusFont = PlayStatus->font();
     statusFont.setBold(true);
     PlayStatus->setFont(statusFont);
-    PlayStatus->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    PlayStatus->setWordWrap(true);
-    left->addWidget(PlayStatus);
-    FitProblems = new QLabel(this);
-    FitProblems->setObjectName(QStringLiteral("FitProblems"));
-    FitProblems->setAccessibleName(QStringLiteral("Lines that will not fit"));
-    FitProblems->setWordWrap(true);
-    FitProblems->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    FitProblems = line("FitProblems", QStringLiteral("Lines that will not fit"));
     FitProblems->setStyleSheet(QStringLiteral("color: #b00000"));
-    left->addWidget(FitProblems);
-    PanelNote = new QLabel(this);
-    PanelNote->setObjectName(QStringLiteral("PanelNote"));
-    PanelNote->setAccessibleName(QStringLiteral("About the panel"));
-    PanelNote->setWordWrap(true);
-    PanelNote->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    left->addWidget(PanelNote);
+    PanelNote = line("PanelNote", QStringLiteral("About the panel"));
 
     auto* buttons = new QHBoxLayout;
     const auto button = [this, buttons](const QString& text, const char* name) {

@@ -115,6 +115,30 @@ std::string play(ConversationPlayer& p, const std::string& moves)
     return shown;
 }
 
+// A decision of two choices, each holding dialogs, between two spoken dialogs.
+const char* const kTwoChoices = R"(
+E: a
+?
+  1: yes
+    E: c
+    E: d
+  2: no
+    E: e
+E: f)";
+
+// A decision inside the first choice of another.
+const char* const kNested = R"(
+?
+  1: in
+    E: b
+    ?
+      1: deeper
+        E: d
+      2: out
+  2: away
+    E: f
+E: g)";
+
 struct Row {
     const char* name;
     const char* outline;
@@ -136,24 +160,8 @@ E: c)", "n n", "1 3 end"},
 E: a
 E: b
   Goto = 1)", "n n n", "1 2 1 2"},
-    {"first choice: its dialogs, then after the decision", R"(
-E: a
-?
-  1: yes
-    E: c
-    E: d
-  2: no
-    E: e
-E: f)", "n 1 n n n", "1 2?1,2 3 4 6 end"},
-    {"second choice of the same decision", R"(
-E: a
-?
-  1: yes
-    E: c
-    E: d
-  2: no
-    E: e
-E: f)", "n 2 n n", "1 2?1,2 5 6 end"},
+    {"first choice: its dialogs, then after the decision", kTwoChoices, "n 1 n n n", "1 2?1,2 3 4 6 end"},
+    {"second choice of the same decision", kTwoChoices, "n 2 n n", "1 2?1,2 5 6 end"},
     {"a choice without dialogs goes on after the decision", R"(
 E: a
 ?
@@ -161,28 +169,8 @@ E: a
   2: more
     E: c
 E: d)", "n 1 n", "1 2?1,2 4 end"},
-    {"nested decisions: the inner choice without dialogs leaves both", R"(
-?
-  1: in
-    E: b
-    ?
-      1: deeper
-        E: d
-      2: out
-  2: away
-    E: f
-E: g)", "1 n 2 n", "1?1,2 2 3?1,2 6 end"},
-    {"nested decisions: the inner choice's dialog, then after the outer decision", R"(
-?
-  1: in
-    E: b
-    ?
-      1: deeper
-        E: d
-      2: out
-  2: away
-    E: f
-E: g)", "1 n 1 n n", "1?1,2 2 3?1,2 4 6 end"},
+    {"nested decisions: the inner choice without dialogs leaves both", kNested, "1 n 2 n", "1?1,2 2 3?1,2 6 end"},
+    {"nested decisions: the inner choice's dialog, then after the outer decision", kNested, "1 n 1 n n", "1?1,2 2 3?1,2 4 6 end"},
     {"a decision at the end of a choice ends it with the conversation", R"(
 E: a
 ?

@@ -7,6 +7,7 @@
 #include "core/NodeGrammar.h"
 #include "core/PanelConfig.h"
 #include "editor/PlayWindow.h"
+#include "tests/render/Pictures.h"
 
 using editortest::Windows;
 using convoria::PlayWindow;
@@ -18,12 +19,7 @@ const QRgb kNext = qRgb(200, 40, 40);
 const QRgb kChoice = qRgb(40, 40, 200);
 const QRgb kChoiceOver = qRgb(40, 200, 40);
 
-QImage solid(int w, int h, QRgb colour)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
+using testpictures::solid;
 
 struct Panel {
     QTemporaryDir dir;
@@ -33,10 +29,7 @@ struct Panel {
     explicit Panel(int width = 400)
     {
         const auto picture = [this](const QString& name, const QImage& image) {
-            const QString path = dir.filePath(name);
-            if (!image.save(path, "BMP"))
-                qFatal("cannot write %s", qPrintable(path));
-            return path.toStdString();
+            return testpictures::writeBmp(dir.filePath(name), image).toStdString();
         };
         core::PanelConfig c;
         c.bgImage = picture(QStringLiteral("panel.bmp"), solid(width, 100, kPanel));
@@ -88,6 +81,19 @@ void buildConversation(Windows& w, const QString& ini)
     w.form->setChanged(false);
 }
 
+// The conversation above (with the panel, or without a configuration node), played from Dialog1.
+struct Played {
+    Panel panel;
+    Windows w;
+    PlayWindow* play = nullptr;
+    explicit Played(bool withPanel = true, int panelWidth = 400) : panel(panelWidth)
+    {
+        buildConversation(w, withPanel ? panel.ini : QString());
+        w.form->PlayConversation1Click();
+        play = w.form->playWindow();
+    }
+};
+
 QString status(PlayWindow* p) { return p->PlayStatus->text(); }
 
 QStringList events(PlayWindow* p)
@@ -134,11 +140,8 @@ private slots:
 
     void bothBranchesOfTheDecisionInTheDesignedPanel()
     {
-        Panel panel;
-        Windows w;
-        buildConversation(w, panel.ini);
-        w.form->PlayConversation1Click();
-        PlayWindow* play = w.form->playWindow();
+        Played p;
+        PlayWindow* play = p.play;
         QVERIFY(play->look().usable());
         QCOMPARE(play->PanelNote->text(), QString());
         QCOMPARE(status(play), QStringLiteral("Dialog 1 \u00b7 Entity"));
@@ -186,11 +189,8 @@ private slots:
 
     void theNamesAreFieldsOfTheWindow()
     {
-        Panel panel;
-        Windows w;
-        buildConversation(w, panel.ini);
-        w.form->PlayConversation1Click();
-        PlayWindow* play = w.form->playWindow();
+        Played p;
+        PlayWindow* play = p.play;
         QCOMPARE(play->PlayerName->text(), QStringLiteral("PlayerName"));
         QCOMPARE(play->EntityName->text(), QStringLiteral("EntityName"));
         play->EntityName->setText(QStringLiteral("Harbour master"));
@@ -201,10 +201,9 @@ private slots:
 
     void showInEditorSelectsTheDialogAsTheAuthorWould()
     {
-        Windows w;
-        buildConversation(w, QString());
-        w.form->PlayConversation1Click();
-        PlayWindow* play = w.form->playWindow();
+        Played p(false);
+        Windows& w = p.w;
+        PlayWindow* play = p.play;
         play->next();
         play->choose(1);
         QVERIFY(!w.form->changed());
@@ -233,10 +232,8 @@ private slots:
 
     void withoutAConfigurationNodeThePlainBandAndANote()
     {
-        Windows w;
-        buildConversation(w, QString());
-        w.form->PlayConversation1Click();
-        PlayWindow* play = w.form->playWindow();
+        Played p(false);
+        PlayWindow* play = p.play;
         QVERIFY(play->PanelNote->text().startsWith(QStringLiteral("No configuration node: ")));
         QVERIFY(play->PanelNote->isVisibleTo(play));
         QCOMPARE(play->Panel->picture().size(), QSize(800, 600));
@@ -298,11 +295,9 @@ private slots:
 
     void anEditTakesThePlayUpAgainWhereItWas()
     {
-        Panel panel(160);
-        Windows w;
-        buildConversation(w, panel.ini);
-        w.form->PlayConversation1Click();
-        PlayWindow* play = w.form->playWindow();
+        Played p(true, 160);
+        Windows& w = p.w;
+        PlayWindow* play = p.play;
         play->next();
         play->choose(1);
         QCOMPARE(status(play), QStringLiteral("Dialog 4 \u00b7 Entity"));

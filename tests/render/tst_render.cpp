@@ -6,6 +6,7 @@
 #include "render/PanelFit.h"
 #include "render/PanelLook.h"
 #include "render/PanelRender.h"
+#include "tests/render/Pictures.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -18,12 +19,7 @@ using core::FitKind;
 
 namespace {
 
-QImage solid(int w, int h, QRgb colour)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
+using testpictures::solid;
 
 const QRgb kPanel = qRgb(220, 210, 190);
 
@@ -45,10 +41,7 @@ struct Folder {
     QTemporaryDir dir;
     QString bmp(const QString& name, const QImage& image) const
     {
-        const QString path = dir.filePath(name);
-        if (!image.save(path, "BMP"))
-            qFatal("cannot write %s", qPrintable(path));
-        return path;
+        return testpictures::writeBmp(dir.filePath(name), image);
     }
     // A PanelConfig that the play can draw: a panel of the given size, 20 x 12 next button,
     // 16 x 16 choice buttons, fonts as given.
