@@ -79,6 +79,9 @@ TForm1::TForm1(QWidget* parent, const QString& commandLineFile) : QMainWindow(pa
 
 TForm1::~TForm1()
 {
+    // The play window reads the tree through the model: it goes first.
+    delete playWindow_;
+    playWindow_ = nullptr;
     // The view and its model go before the tree they show.
     delete TreeView1;
     TreeView1 = nullptr;
