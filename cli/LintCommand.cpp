@@ -1,10 +1,13 @@
 #include "cli/LintCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/LintFit.h"
 
 #include "core/ConversationCheck.h"
 #include "core/DialogFile.h"
 #include "core/Failure.h"
+#include "core/NodeGrammar.h"
+#include "core/SafeFile.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +30,17 @@ void printJson(const std::vector<core::Problem>& problems, std::ostream& out)
                                {"kind", core::problemKindName(p.kind)},
                                {"message", p.message}});
     out << list.dump(2, ' ', false, ordered::error_handler_t::replace) << '\n';
+}
+
+// The PanelConfig the configuration node names, when that file exists.
+std::string panelConfigOf(const core::DialogTree& tree)
+{
+    const core::DialogNode* root = tree.firstTopLevel();
+    const core::DialogNode* config = root ? root->firstChild() : nullptr;
+    if (!config || !core::grammar::startsWith(config->text(), "Config = "))
+        return {};
+    std::string path = core::grammar::configPath(config->text());
+    return core::fileExists(path) ? path : std::string();
 }
 
 } // namespace
@@ -71,15 +85,24 @@ int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 2;
     }
     std::vector<core::Problem> problems;
+    std::vector<std::string> notes;
     try {
         const core::LoadedDialog loaded = core::readDialogFile(*file);
         core::CheckOptions options;
         options.programFolder = programFolder ? *programFolder : defaultProgramFolder;
+        std::unique_ptr<LintFit> fit;
+        const std::string panelConfig = panelConfigOf(loaded.tree);
+        if (!panelConfig.empty()) {
+            fit = openLintFit(panelConfig, notes);
+            options.fit = fit->fit();
+        }
         problems = core::checkConversation(loaded.tree, options);
     } catch (const core::Failure& failure) {
         err << "convoria-cli lint: " << failure.what() << '\n';
         return 1;
     }
+    for (const std::string& note : notes)
+        err << "convoria-cli lint: note: " << note << '\n';
     if (asJson) {
         printJson(problems, out);
     } else {

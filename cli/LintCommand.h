@@ -9,7 +9,9 @@ namespace cli {
 // args: the words after "lint". Reads the conversation and prints every problem the check
 // of the whole conversation finds: one line "FILE:TREE_INDEX: message" each, or with --json
 // one array of {index, dialog, kind, message}. The runtime files are looked for in "bin" of
-// the program folder given with --program-folder (or defaultProgramFolder).
+// the program folder given with --program-folder (or defaultProgramFolder). The texts are
+// measured in the panel of the PanelConfig the configuration node names (cli/LintFit.h);
+// what lint has to say about that measure goes to err as "convoria-cli lint: note: ...".
 // Returns 0 without problems, 3 with problems, 1 when the file cannot be read, 2 for wrong
 // arguments.
 int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -27,6 +27,10 @@ const char* problemKindName(ProblemKind kind)
     case ProblemKind::NoConfiguration: return "no-configuration";
     case ProblemKind::MissingPanelConfig: return "missing-panel-config";
     case ProblemKind::MissingProjectFile: return "missing-project-file";
+    case ProblemKind::LineTooWide: return "line-too-wide";
+    case ProblemKind::LinesBelowPanel: return "lines-below-panel";
+    case ProblemKind::ChoiceTooWide: return "choice-too-wide";
+    case ProblemKind::MissingGlyph: return "missing-glyph";
     }
     return "unknown";
 }
@@ -34,6 +38,17 @@ const char* problemKindName(ProblemKind kind)
 namespace {
 
 constexpr std::size_t kQuotedChars = 40;
+
+ProblemKind problemKind(FitKind kind)
+{
+    switch (kind) {
+    case FitKind::LineTooWide: return ProblemKind::LineTooWide;
+    case FitKind::LinesBelowPanel: return ProblemKind::LinesBelowPanel;
+    case FitKind::ChoiceTooWide: return ProblemKind::ChoiceTooWide;
+    case FitKind::MissingGlyph: return ProblemKind::MissingGlyph;
+    }
+    return ProblemKind::LineTooWide;
+}
 
 bool hasTextNode(const DialogNode* dialog)
 {
@@ -90,6 +105,8 @@ private:
             if (const auto number = dialogNumber(text))
                 index_.add(n, *number);
             dialog(i, n);
+        } else if (options_.fit && grammar::startsWith(text, "Text = ")) {
+            measure(i, n);
         } else if (grammar::isChoice(text)) {
             choice(i, n);
         } else if (const auto ref = parseReference(text)) {
@@ -116,6 +133,40 @@ private:
         const bool hasText = text && grammar::startsWith(text->text(), "Text = ") && text->text().size() > 7;
         if (!hasText)
             add(i, n, ProblemKind::ChoiceWithoutText, quoted(n) + " of " + decision->text() + " has no text");
+    }
+
+    // A spoken text (the first text node of a spoken dialog) or a choice text (the first
+    // child of a choice of a decision), measured in the panel.
+    void measure(int i, const DialogNode* n)
+    {
+        const DialogNode* parent = n->parent();
+        if (!parent)
+            return;
+        const std::string_view text = std::string_view(n->text()).substr(7);
+        fitIssues_.clear();
+        if (grammar::isDialog(parent->text()) && !grammar::isDecisionDialog(parent)) {
+            bool player = false;
+            for (const DialogNode* c = parent->firstChild(); c != n; c = c->nextSibling()) {
+                if (grammar::startsWith(c->text(), "Text = "))
+                    return;  // only the first text is shown
+                if (grammar::startsWith(c->text(), "Speaker = "))
+                    player = c->text() == grammar::speakerText(true);
+            }
+            options_.fit->spokenText(text, player, fitIssues_);
+        } else if (grammar::isChoice(parent->text()) && parent->firstChild() == n) {
+            const DialogNode* decision = parent->parent();
+            if (!decision || !grammar::isDialog(decision->text()) || !grammar::isDecisionDialog(decision))
+                return;
+            int place = 0;
+            for (const DialogNode* c = decision->firstChild(); c != parent; c = c->nextSibling())
+                place += grammar::isChoice(c->text()) ? 1 : 0;
+            bool followed = false;
+            for (const DialogNode* c = parent->nextSibling(); c && !followed; c = c->nextSibling())
+                followed = grammar::isChoice(c->text());
+            options_.fit->choiceText(text, place, followed, fitIssues_);
+        }
+        for (FitIssue& issue : fitIssues_)
+            add(i, n, problemKind(issue.kind), std::move(issue.message));
     }
 
     static std::string quoted(const DialogNode* n) { return firstWords(n->text(), kQuotedChars); }
@@ -198,6 +249,7 @@ private:
     DialogIndex index_;
     std::vector<Pending> references_;
     std::vector<Problem> problems_;
+    std::vector<FitIssue> fitIssues_;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // generator would stumble over, found in one walk over the tree. The editor's problems panel
 // and "convoria-cli lint" both show its findings.
 #include "core/DialogTree.h"
+#include "core/PanelTextFit.h"
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,10 @@ enum class ProblemKind {
     NoConfiguration,         // the root has no configuration node
     MissingPanelConfig,      // the configuration node names no existing file
     MissingProjectFile,      // a file the project generator requires does not exist
+    LineTooWide,             // a line of a spoken text runs past the right edge of the panel
+    LinesBelowPanel,         // the lines of a spoken text run past the bottom of the panel
+    ChoiceTooWide,           // a choice text runs past the room beside its button
+    MissingGlyph,            // a bitmap font's glyph sheet holds no glyph for a character
 };
 
 // The kind as a stable word for machines: "missing-target", "text-too-long", ...
@@ -43,6 +48,8 @@ struct CheckOptions {
     bool checkFiles = true;
     // References left on a deleted dialog while references were kept (not owned).
     const std::unordered_set<const DialogNode*>* deletedTargets = nullptr;
+    // Measures spoken and choice texts in the panel's fonts (not owned); null: not measured.
+    const PanelTextFit* fit = nullptr;
 };
 
 // Every problem, ordered by tree index.

@@ -8,6 +8,7 @@
 #include "editor/DialogTreeModel.h"
 #include "editor/DialogTreeView.h"
 #include "editor/PPlace.h"
+#include "editor/PlayWindow.h"
 #include "editor/ProblemsDock.h"
 #include "editor/ProgramSettings.h"
 #include "editor/PictureButton.h"
@@ -78,6 +79,9 @@ TForm1::TForm1(QWidget* parent, const QString& commandLineFile) : QMainWindow(pa
 
 TForm1::~TForm1()
 {
+    // The play window reads the tree through the model: it goes first.
+    delete playWindow_;
+    playWindow_ = nullptr;
     // The view and its model go before the tree they show.
     delete TreeView1;
     TreeView1 = nullptr;
@@ -395,6 +399,10 @@ void TForm1::buildMenu()
                    &TForm1::Open4Click);
     CheckConversation1 = action(tools, QStringLiteral("CheckConversation1"), QStringLiteral("&Check conversation"),
                                 QKeySequence(Qt::Key_F7), &TForm1::CheckConversation1Click);
+    PlayConversation1 = action(tools, QStringLiteral("PlayConversation1"), QStringLiteral("&Play conversation"),
+                               QKeySequence(Qt::Key_F5), &TForm1::PlayConversation1Click);
+    PlayFromSelected1 = action(tools, QStringLiteral("PlayFromSelected1"), QStringLiteral("Play from selected &dialog"),
+                               QKeySequence(Qt::SHIFT | Qt::Key_F5), &TForm1::PlayFromSelected1Click);
 
     About1 = menuBar()->addAction(QStringLiteral("&About"));
     About1->setObjectName(QStringLiteral("About1"));
@@ -526,7 +534,7 @@ void TForm1::CheckConversation1Click()
     }
     problemsDock_->show();
     problemsDock_->raise();
-    problemsDock_->refresh();
+    problemsDock_->refresh(true);
     problemsDock_->ProblemList->setFocus();
 }
 
@@ -538,6 +546,29 @@ void TForm1::showProblemNode(int treeIndex)
     selectNode(node);
     TreeView1->scrollTo(model_->indexOf(node));
     TreeView1->setFocus();
+}
+
+// ------------------------------------------------------------------ playing
+
+void TForm1::PlayConversation1Click() { openPlay(nullptr); }
+
+void TForm1::PlayFromSelected1Click() { openPlay(selectedNode()); }
+
+void TForm1::openPlay(const DialogNode* from)
+{
+    if (!playWindow_)
+        playWindow_ = new PlayWindow(
+            model_,
+            [this](const DialogNode* node) {
+                showProblemNode(tree_.treeIndexOf(node));
+                raise();
+                activateWindow();
+            },
+            this);
+    playWindow_->show();
+    playWindow_->play(from);
+    playWindow_->raise();
+    playWindow_->activateWindow();
 }
 
 // ------------------------------------------------------------------ adding dialogs and decisions

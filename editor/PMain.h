@@ -31,6 +31,7 @@ namespace convoria {
 class DialogTreeModel;
 enum class Picture;
 class DialogTreeView;
+class PlayWindow;
 class ProblemsDock;
 class SpinEdit;
 class TForm2;
@@ -96,6 +97,8 @@ public:
 
     // The problems panel, created by the first Check conversation (null before).
     ProblemsDock* problemsDock() const { return problemsDock_; }
+    // The play window, created by the first Play conversation (null before).
+    PlayWindow* playWindow() const { return playWindow_; }
 
     // --- document (bodies in PMainDocument.cpp) ---
     // The open sequence: load path, caption, document path, expand, placement list,
@@ -164,6 +167,8 @@ public slots:
     void CheckConversation1Click();  // Check conversation: the problems panel
     // Selects the node at a tree index as the author's selection would.
     void showProblemNode(int treeIndex);
+    void PlayConversation1Click();  // Play conversation: from Dialog1
+    void PlayFromSelected1Click();  // Play from the selected dialog
     void About1Click();
 
     // Undo and redo (PMainUndo.cpp).
@@ -200,6 +205,8 @@ private:
     void resetDocument();
     // Undo or redo one step and show the node it acted on (PMainUndo.cpp).
     void stepThroughHistory(bool forward);
+    // Opens the play window and plays from the dialog that holds from (null: Dialog1).
+    void openPlay(const core::DialogNode* from);
     void connectHistory();
 
     core::DialogTree tree_;
@@ -214,6 +221,7 @@ private:
     std::int32_t searchPosition_ = -1;
     int quietSelection_ = 0;  // >0 while the selection changes as a side effect of an edit
     ProblemsDock* problemsDock_ = nullptr;
+    PlayWindow* playWindow_ = nullptr;
     QSpacerItem* treeFoot_ = nullptr;  // room below the update field
 
 public:
@@ -271,6 +279,8 @@ public:
     QAction* Options1 = nullptr;
     QAction* Open4 = nullptr;
     QAction* CheckConversation1 = nullptr;
+    QAction* PlayConversation1 = nullptr;
+    QAction* PlayFromSelected1 = nullptr;
     QAction* About1 = nullptr;
 };
 

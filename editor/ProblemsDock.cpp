@@ -1,10 +1,12 @@
 #include "editor/ProblemsDock.h"
 
+#include "core/NodeGrammar.h"
 #include "editor/DialogTreeModel.h"
 #include "ui/ProgramFolder.h"
 
 #include <QAbstractTableModel>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTimer>
@@ -85,13 +87,19 @@ ProblemsDock::ProblemsDock(DialogTreeModel* tree, QWidget* parent)
     ProblemList->setColumnWidth(1, fontMetrics().horizontalAdvance(QStringLiteral("Dialog0000 ")));
     Summary->setBuddy(ProblemList);
     layout->addWidget(Summary);
+    FitNote = new QLabel(body);
+    FitNote->setObjectName(QStringLiteral("FitNote"));
+    FitNote->setWordWrap(true);
+    FitNote->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    FitNote->hide();
+    layout->addWidget(FitNote);
     layout->addWidget(ProblemList, 1);
     setWidget(body);
 
     pending_ = new QTimer(this);
     pending_->setSingleShot(true);
     pending_->setInterval(0);
-    connect(pending_, &QTimer::timeout, this, &ProblemsDock::refresh);
+    connect(pending_, &QTimer::timeout, this, [this] { refresh(); });
 
     // After every change of the tree, once the command has run to its end.
     connect(tree_, &QAbstractItemModel::rowsInserted, this, &ProblemsDock::scheduleRefresh);
@@ -125,12 +133,42 @@ void ProblemsDock::scheduleRefresh()
         pending_->start();
 }
 
-void ProblemsDock::refresh()
+const core::PanelTextFit* ProblemsDock::panelFit(bool reread)
+{
+    const core::DialogNode* root = tree_->tree().firstTopLevel();
+    const core::DialogNode* config = root ? root->firstChild() : nullptr;
+    QString path;
+    if (config && core::grammar::startsWith(config->text(), "Config = "))
+        path = QString::fromStdString(core::grammar::configPath(config->text()));
+    if (path.isEmpty()) {
+        fit_.reset();
+        look_ = render::PanelLook();
+        lookPath_.clear();
+        FitNote->hide();
+        return nullptr;
+    }
+    const QDateTime stamp = QFileInfo(path).lastModified();
+    if (reread || path != lookPath_ || stamp != lookStamp_) {
+        fit_.reset();
+        look_ = render::loadPanelLookFile(path, font());
+        lookPath_ = path;
+        lookStamp_ = stamp;
+        if (look_.measurable())
+            fit_ = std::make_unique<render::PanelFit>(look_);
+        const QStringList notes = render::fitNotes(look_);
+        FitNote->setText(notes.join(QLatin1Char('\n')));
+        FitNote->setVisible(!notes.isEmpty());
+    }
+    return fit_.get();
+}
+
+void ProblemsDock::refresh(bool rereadPanel)
 {
     pending_->stop();
     core::CheckOptions options;
     options.programFolder = QDir::toNativeSeparators(ui::programFolder()).toStdString();
     options.deletedTargets = &tree_->deletedTargets();
+    options.fit = panelFit(rereadPanel);
     std::vector<core::Problem> problems = core::checkConversation(tree_->tree(), options);
     const int n = static_cast<int>(problems.size());
     Summary->setText(n == 0 ? QStringLiteral("No problems found.")

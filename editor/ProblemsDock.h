@@ -4,8 +4,13 @@
 // to be selected. While the panel is open it checks again after every change of the tree.
 // Nothing in it changes the tree.
 #include "core/ConversationCheck.h"
+#include "render/PanelFit.h"
+#include "render/PanelLook.h"
 
+#include <QDateTime>
 #include <QDockWidget>
+
+#include <memory>
 
 class QLabel;
 class QTimer;
@@ -21,12 +26,14 @@ class ProblemsDock : public QDockWidget {
 public:
     ProblemsDock(DialogTreeModel* tree, QWidget* parent = nullptr);
 
-    // Checks the conversation now and shows the result.
-    void refresh();
+    // Checks the conversation now and shows the result. rereadPanel: read the PanelConfig and
+    // the pictures and fonts it names afresh (otherwise only when its file changed).
+    void refresh(bool rereadPanel = false);
     const std::vector<core::Problem>& problems() const;
     QSize sizeHint() const override;
 
     QLabel* Summary = nullptr;        // "3 problems" / "No problems found."
+    QLabel* FitNote = nullptr;        // why lines are not measured, faces measured in place of others
     QTreeView* ProblemList = nullptr;
 
 signals:
@@ -35,10 +42,16 @@ signals:
 
 private:
     void scheduleRefresh();
+    // The measure of the texts in the panel of the configuration node, or null.
+    const core::PanelTextFit* panelFit(bool reread);
 
     DialogTreeModel* tree_;
     ProblemListModel* list_;
     QTimer* pending_;
+    render::PanelLook look_;
+    std::unique_ptr<render::PanelFit> fit_;
+    QString lookPath_;
+    QDateTime lookStamp_;
 };
 
 } // namespace convoria

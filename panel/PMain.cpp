@@ -4,7 +4,8 @@
 #include "ui/Widgets.h"
 
 #include "panel/PPreview.h"
-#include "panel/PanelRender.h"
+#include "render/PanelDrawing.h"
+#include "render/PanelRender.h"
 
 #include "core/Failure.h"
 #include "core/SafeFile.h"
@@ -543,7 +544,7 @@ void TForm1::rebuildFonts()
         // A text of no TrueType form builds no font; the object stays as it was.
         if (!core::parseFontDescriptor(text))
             continue;
-        *row.font = fontFromDescriptor(row.field->text(), row.font->value_or(font()));
+        *row.font = render::fontFromDescriptor(row.field->text(), row.font->value_or(font()));
     }
 }
 
@@ -601,7 +602,7 @@ void TForm1::pickFont(QLineEdit* field, std::optional<QFont>& fontObject, QColor
     const std::optional<QFont> chosen = ui::prompts().chooseFont(this, initial, false, &chosenColour);
     if (!chosen)
         return;
-    field->setText(descriptorOf(*chosen));
+    field->setText(render::descriptorOf(*chosen));
     fontObject = *chosen;
     colour = chosenColour;
 }
@@ -674,7 +675,7 @@ QFont TForm1::sampleFont(const std::optional<QFont>& fontObject, const QLineEdit
 {
     if (fontObject)
         return *fontObject;
-    return fontFromDescriptor(field->text(), font());
+    return render::fontFromDescriptor(field->text(), font());
 }
 
 PictureBox* TForm1::newImage()
@@ -693,6 +694,16 @@ void TForm1::clearall()
             image->hide();
 }
 
+render::PanelLayout TForm1::layout() const { return render::PanelLayout(currentConfig()); }
+
+render::PanelFont TForm1::panelFont(const QLineEdit* field, const std::optional<QFont>& fontObject,
+                                    const QColor& colour) const
+{
+    if (core::isBitmapFont(toCore(field->text())))
+        return render::PanelFont::glyphSheet(readPicture(field->text(), "bmp"));
+    return render::PanelFont::trueType(sampleFont(fontObject, field), colour);
+}
+
 void TForm1::redraw_bgimage()
 {
     delete BgImage.data();
@@ -702,11 +713,7 @@ void TForm1::redraw_bgimage()
     BgImage->setTransparent(CheckBox3->isChecked());
     BgImage->onMouseMove = [this](QMouseEvent* event) { BgImageMouseMove(event); };
     BgImage->setPicture(readPicture(Edit5->text()));
-    const QRect scene = Form2->Image1->geometry();
-    if (RadioButton1->isChecked())
-        BgImage->move(scene.left(), scene.top() + scene.height() - BgImage->height());
-    else
-        BgImage->move(spinValue(SpinEdit2), spinValue(SpinEdit1));
+    BgImage->move(layout().panelAt(Form2->Image1->geometry(), BgImage->size()));
 }
 
 void TForm1::redraw_next()
@@ -716,7 +723,7 @@ void TForm1::redraw_next()
     NextImage->setObjectName(QStringLiteral("NextImage"));
     NextImage->setPicture(readPicture(Edit6->text()));
     const QPoint panel = BgImage ? BgImage->pos() : QPoint();
-    NextImage->move(panel + QPoint(spinValue(SpinEdit4), spinValue(SpinEdit3)));
+    NextImage->move(panel + layout().next);
     NextImage->setTransparentColour(PictureBox::TransparentColour::Fixed, qRgb(0, 0, 0));
     NextImage->setTransparent(true);
     NextImage->onMouseMove = [this](QMouseEvent* event) { NextImageMouseMove(event); };
@@ -725,16 +732,11 @@ void TForm1::redraw_next()
 
 void TForm1::redraw_choice()
 {
-    static const char* const texts[3] = {"This is the text for the first choice",
-                                         "This is the text for the second choice",
-                                         "This is the text for the third choice"};
     QPointer<PictureBox>* images[3] = {&ChoiceImage1, &ChoiceImage2, &ChoiceImage3};
-    const int left = spinValue(SpinEdit9), top = spinValue(SpinEdit10);
-    const int dx = spinValue(SpinEdit11), dy = spinValue(SpinEdit12);
+    const render::PanelLayout places = layout();
     const QPoint panel = BgImage ? BgImage->pos() : QPoint();
-    const bool bitmapFont = core::isBitmapFont(toCore(Edit12->text()));
     QSize first;
-    QImage sheet;
+    std::optional<render::PanelFont> font;
     // One picture for the three buttons, read once.
     const QImage picture = readPicture(Edit9->text());
     for (int k = 0; k < 3; ++k) {
@@ -745,27 +747,13 @@ void TForm1::redraw_choice()
         image->setTransparentColour(PictureBox::TransparentColour::Fixed, qRgb(0, 0, 0));
         image->setTransparent(true);
         image->setPicture(picture);
-        image->move(panel + QPoint(left + k * dx, top + k * dy));
+        image->move(panel + places.choiceButton(k));
         if (k == 0)
             first = image->size();
-
         if (BgImage) {
-            QImage& canvas = BgImage->canvas();
-            const int x = left + first.width() + k * dx + 10;
-            if (bitmapFont) {
-                // One line of the glyph sheet stands for the choice text.
-                if (sheet.isNull())
-                    sheet = readPicture(Edit12->text(), "bmp");
-                const QSize cell = glyphCell(sheet);
-                const int y = top + k * dy + (first.height() - cell.height()) / 2;
-                drawGlyphBlock(canvas, sheet, QRect(0, cell.height(), 16 * cell.width(), cell.height()),
-                               QRect(x, y, 16 * cell.width(), cell.height()));
-            } else {
-                const QFont font = sampleFont(PlayerTextFont, Edit12);
-                const int h = textHeight(canvas, font);
-                drawText(canvas, font, QPoint(x, top + k * dy + (first.height() - h) / 2),
-                         QString::fromLatin1(texts[k]), PlayerTextColor);
-            }
+            if (!font)  // a glyph sheet is read once, when the first text is drawn
+                font = panelFont(Edit12, PlayerTextFont, PlayerTextColor);
+            render::drawSampleChoiceText(BgImage->canvas(), *font, places, k, first);
         }
         image->onMouseMove = [this, image](QMouseEvent* event) { ChoiceImageMouseMove(image, event); };
         image->onMouseDown = [this, image](QMouseEvent* event) { ChoiceImageMouseDown(image, event); };
@@ -776,46 +764,21 @@ void TForm1::redraw_text()
 {
     if (!BgImage)
         return;
-    QImage& canvas = BgImage->canvas();
-    const int left = spinValue(SpinEdit13), top = spinValue(SpinEdit14);
-    if (core::isBitmapFont(toCore(Edit12->text()))) {
-        const QImage sheet = readPicture(Edit12->text(), "bmp");
-        const QSize cell = glyphCell(sheet);
-        drawGlyphBlock(canvas, sheet, QRect(0, cell.height(), 16 * cell.width(), 3 * cell.height()),
-                       QRect(left, top, 16 * cell.width(), 4 * cell.height()));
-        return;
-    }
-    const QFont font = sampleFont(PlayerTextFont, Edit12);
-    const int h = textHeight(canvas, font);
-    drawText(canvas, font, QPoint(left, top), QStringLiteral("Testtext"), PlayerTextColor);
-    drawText(canvas, font, QPoint(left, top + h), QStringLiteral("This is a text for testing purposes."),
-             PlayerTextColor);
-    drawText(canvas, font, QPoint(left, top + 2 * h), QStringLiteral("It shows three lines."), PlayerTextColor);
+    render::drawSampleSpokenText(BgImage->canvas(), panelFont(Edit12, PlayerTextFont, PlayerTextColor), layout());
 }
 
 void TForm1::redraw_charname()
 {
     if (!BgImage)
         return;
-    QImage& canvas = BgImage->canvas();
-    const int left = spinValue(SpinEdit7), top = spinValue(SpinEdit8);
-    if (core::isBitmapFont(toCore(Edit14->text()))) {
-        const QImage sheet = readPicture(Edit14->text(), "bmp");
-        const QSize cell = glyphCell(sheet);
-        drawGlyphBlock(canvas, sheet, QRect(0, 2 * cell.height(), 8 * cell.width(), cell.height()),
-                       QRect(left, top, 8 * cell.width(), 2 * cell.height()));
-        return;
-    }
-    drawText(canvas, sampleFont(CharNameFont, Edit14), QPoint(left, top), QStringLiteral("Testname"), CharNameColor);
+    render::drawSampleName(BgImage->canvas(), panelFont(Edit14, CharNameFont, CharNameColor), layout());
 }
 
 void TForm1::redraw_avatar()
 {
     if (!BgImage)
         return;
-    const QImage avatar = readPicture(Edit3->text(), "bmp");
-    drawPicture(BgImage->canvas(), avatar, QPoint(spinValue(SpinEdit6), spinValue(SpinEdit5)),
-                CheckBox4->isChecked());
+    render::drawAvatar(BgImage->canvas(), readPicture(Edit3->text(), "bmp"), layout(), CheckBox4->isChecked());
 }
 
 bool TForm1::runPreviewStep(const std::function<void()>& steps)

@@ -2,6 +2,7 @@
 // The panel designer window of Vistrel: every value of a PanelConfig, the pickers, saving and
 // loading, and the previews that it builds on the preview window.
 #include "core/PanelConfig.h"
+#include "render/PanelDrawing.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -147,6 +148,12 @@ private:
     bool saveCfg();
     void rebuildFonts();
     QFont sampleFont(const std::optional<QFont>& fontObject, const QLineEdit* field) const;
+    // Where the panel's parts go, from the fields.
+    render::PanelLayout layout() const;
+    // The font a font field names for the previews: its glyph sheet (read now; throws
+    // core::Failure naming the file) or its TrueType font in colour.
+    render::PanelFont panelFont(const QLineEdit* field, const std::optional<QFont>& fontObject,
+                                const QColor& colour) const;
     // Loads a picture named by a field; throws core::Failure with a message naming the file.
     QImage readPicture(const QString& path, const QByteArray& format = {}) const;
     // Shows the picture a field names on a button image, if the file exists.

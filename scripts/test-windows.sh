@@ -14,9 +14,9 @@ KIT_WITH_WINDOWS=1 scripts/setup.sh
 
 # The window programs share the sources of every system: nothing Linux-only outside the
 # platform layer (ui/ProgramFolder, core/PlatformFiles).
-step "checking editor/, panel/ and ui/ for Linux-only code"
+step "checking editor/, panel/, render/ and ui/ for Linux-only code"
 if grep -rnE '#include <(unistd|pwd|grp|dlfcn|spawn|fcntl|termios|sys/[a-z_]+)\.h>|/proc/|\b(fork|execv[pe]?|posix_spawnp?|getuid|geteuid|readlink)\(' \
-    --exclude='ProgramFolder.*' editor panel ui; then
+    --exclude='ProgramFolder.*' editor panel render ui; then
   echo "windows: the lines above use Linux-only functions outside the platform layer" >&2
   exit 1
 fi

@@ -304,4 +304,76 @@ TEST(SaveChanges, TextsWithinTheFormatChangeNothing)
     EXPECT_EQ(core::textsChangedBySave(tree).count, 0);
 }
 
+// A fit that notes what it was asked and finds a problem in every text holding "LONG".
+class NotingFit : public core::PanelTextFit {
+public:
+    mutable std::vector<std::string> asked;
+    void spokenText(std::string_view text, bool player, std::vector<core::FitIssue>& issues) const override
+    {
+        asked.push_back(std::string(player ? "player: " : "entity: ") + std::string(text));
+        if (text.find("LONG") != std::string_view::npos)
+            issues.push_back({core::FitKind::LineTooWide, "too wide"});
+    }
+    void choiceText(std::string_view text, int place, bool followed, std::vector<core::FitIssue>& issues) const override
+    {
+        asked.push_back("choice " + std::to_string(place) + (followed ? "+" : "") + ": " + std::string(text));
+        if (text.find("LONG") != std::string_view::npos) {
+            issues.push_back({core::FitKind::ChoiceTooWide, "wider"});
+            issues.push_back({core::FitKind::MissingGlyph, "no glyph"});
+        }
+    }
+};
+
+TEST(CheckFit, SpokenAndChoiceTextsAreMeasuredWhereTheyAreShown)
+{
+    const core::DialogTree tree = fromOutline(R"(Root
+  Config = /panel.ini
+Dialog1
+  Type = Text
+  Speaker = Player
+  Text = A LONG line\nand a short one
+  Text = a second text is never shown
+Dialog2
+  Type = Text
+  Speaker = Entity
+  Text = Pass.
+Dialog3
+  Choice = 1
+    Text = Yes
+    Dialog4
+      Type = Text
+      Speaker = Entity
+      Text = LONG too
+  Choice = 2
+    Text = A LONG no
+Dialog5
+  Type = Text
+  Text = nobody speaks
+)");
+    NotingFit fit;
+    core::CheckOptions options;
+    options.checkFiles = false;
+    options.fit = &fit;
+    const std::vector<core::Problem> found = core::checkConversation(tree, options);
+    EXPECT_EQ(fit.asked, (std::vector<std::string>{"player: A LONG line\\nand a short one", "entity: Pass.",
+                                                   "choice 0+: Yes", "entity: LONG too", "choice 1: A LONG no",
+                                                   "entity: nobody speaks"}));
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_EQ(found[0].index, 5);
+    EXPECT_EQ(found[0].kind, ProblemKind::LineTooWide);
+    EXPECT_EQ(found[0].dialog, 1);
+    EXPECT_EQ(found[0].message, "too wide");
+    EXPECT_EQ(found[1].index, 17);
+    EXPECT_EQ(found[1].dialog, 4);
+    EXPECT_EQ(found[2].index, 19);
+    EXPECT_EQ(found[2].kind, ProblemKind::ChoiceTooWide);
+    EXPECT_EQ(found[2].dialog, 3);
+    EXPECT_EQ(found[3].kind, ProblemKind::MissingGlyph);
+    EXPECT_STREQ(core::problemKindName(found[3].kind), "missing-glyph");
+
+    // Without a fit nothing is measured.
+    options.fit = nullptr;
+    EXPECT_TRUE(core::checkConversation(tree, options).empty());
+}
+
 } // namespace

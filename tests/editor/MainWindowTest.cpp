@@ -237,7 +237,9 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
                                            QStringLiteral("Program Options...|Ctrl+P")}));
     QMenu* tools = w.form->menuBar()->actions().at(3)->menu();
     QCOMPARE(layout(tools), (QStringList{QStringLiteral("&Font generator|Ctrl+F"),
-                                         QStringLiteral("&Check conversation|F7")}));
+                                         QStringLiteral("&Check conversation|F7"),
+                                         QStringLiteral("&Play conversation|F5"),
+                                         QStringLiteral("Play from selected &dialog|Shift+F5")}));
     QVERIFY(!w.form->About1->menu());
 }
 

@@ -5,6 +5,7 @@
 #include "panel/PPreview.h"
 #include "ui/ProgramFolder.h"
 #include "ui/ScriptedPrompts.h"
+#include "tests/render/Pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,27 +20,9 @@
 
 namespace fixtures {
 
-inline QString writeBmp(const QString& path, const QImage& image)
-{
-    if (!image.convertToFormat(QImage::Format_RGB32).save(path, "BMP"))
-        qFatal("cannot write %s", qPrintable(path));
-    return path;
-}
-
-inline QImage solid(int w, int h, QRgb colour)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
-// A solid picture with a one-pixel black border.
-inline QImage framed(int w, int h, QRgb colour)
-{
-    QImage image = solid(w, h, qRgb(0, 0, 0));
-    QPainter(&image).fillRect(1, 1, w - 2, h - 2, QColor(colour));
-    return image;
-}
+using testpictures::framed;
+using testpictures::solid;
+using testpictures::writeBmp;
 
 inline QByteArray readFile(const QString& path)
 {

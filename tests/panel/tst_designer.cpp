@@ -3,7 +3,7 @@
 #include "PanelFixtures.h"
 
 #include "core/PanelConfig.h"
-#include "panel/PanelRender.h"
+#include "render/PanelRender.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -505,8 +505,8 @@ private slots:
             QImage drawn(200, 40, QImage::Format_RGB32), fresh(200, 40, QImage::Format_RGB32);
             drawn.fill(Qt::white);
             fresh.fill(Qt::white);
-            vistrel::drawText(drawn, *font, QPoint(2, 2), QStringLiteral("Testtext"));
-            vistrel::drawText(fresh, QFont(QStringLiteral("DejaVu Sans"), 12), QPoint(2, 2), QStringLiteral("Testtext"));
+            render::drawText(drawn, *font, QPoint(2, 2), QStringLiteral("Testtext"));
+            render::drawText(fresh, QFont(QStringLiteral("DejaVu Sans"), 12), QPoint(2, 2), QStringLiteral("Testtext"));
             QCOMPARE(drawn, fresh);
         }
     }

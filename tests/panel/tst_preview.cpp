@@ -3,7 +3,7 @@
 // the scene picture.
 #include "PanelFixtures.h"
 
-#include "panel/PanelRender.h"
+#include "render/PanelRender.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -128,7 +128,7 @@ private slots:
 
         const QImage panel = d.form->BgImage->picture();
         QImage probe(1, 1, QImage::Format_RGB32);
-        const int h = vistrel::textHeight(probe, vistrel::fontFromDescriptor(QStringLiteral("DejaVu Sans#12"), QFont()));
+        const int h = render::textHeight(probe, render::fontFromDescriptor(QStringLiteral("DejaVu Sans#12"), QFont()));
         for (int k = 0; k < 3; ++k) {
             const int top = 30 + k * 40 + (32 - h) / 2;
             const QRect text = darkBox(panel, QRect(0, 30 + k * 40, 800, 32));
@@ -279,7 +279,7 @@ private slots:
         a.form->Button20->click();
         ReadyDesigner b;
         b.form->Edit12->setText(QStringLiteral("DejaVu Serif#20b"));
-        b.form->PlayerTextFont = vistrel::fontFromDescriptor(QStringLiteral("DejaVu Serif#20b"), QFont());
+        b.form->PlayerTextFont = render::fontFromDescriptor(QStringLiteral("DejaVu Serif#20b"), QFont());
         b.form->Button20->click();
         QCOMPARE(a.form->BgImage->picture(), b.form->BgImage->picture());
         const QRect text = darkBox(a.form->BgImage->picture(), QRect(0, 0, 800, 200));

@@ -1,4 +1,4 @@
-#include "panel/PanelRender.h"
+#include "render/PanelRender.h"
 
 #include "core/PanelConfig.h"
 
@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace vistrel {
+namespace render {
 
 QImage withoutColour(const QImage& picture, QRgb key)
 {
@@ -89,4 +89,4 @@ QString descriptorOf(const QFont& font)
                                                            font.bold(), font.italic()));
 }
 
-} // namespace vistrel
+} // namespace render

@@ -9,7 +9,7 @@
 #include <QSize>
 #include <QString>
 
-namespace vistrel {
+namespace render {
 
 // The picture as ARGB with every pixel of colour key (alpha ignored) fully transparent.
 QImage withoutColour(const QImage& picture, QRgb key);
@@ -38,4 +38,4 @@ QFont fontFromDescriptor(const QString& descriptor, const QFont& base);
 // The descriptor of a font: face, "#", points, "b" when bold, "i" when italic.
 QString descriptorOf(const QFont& font);
 
-} // namespace vistrel
+} // namespace render

@@ -1,0 +1,62 @@
+// The lint command's measure, with Qt: the fonts of an offscreen window system.
+#include "cli/LintFit.h"
+
+#include "render/PanelFit.h"
+#include "render/PanelLook.h"
+
+#include <QGuiApplication>
+
+namespace cli {
+namespace {
+
+// Qt's own messages (a missing runtime folder, a font that is not there) stay out of lint's
+// output while it measures.
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+class QtLintFit final : public LintFit {
+public:
+    explicit QtLintFit(const std::string& configPath) : previous_(qInstallMessageHandler(quiet))
+    {
+        if (!QCoreApplication::instance()) {
+            // One application for the process, on no display.
+            static int argc = 3;
+            static char name[] = "convoria-cli", option[] = "-platform", platform[] = "offscreen";
+            static char* argv[] = {name, option, platform, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            unavailable_ = true;
+            return;
+        }
+        look_ = render::loadPanelLookFile(QString::fromStdString(configPath));
+        if (look_.measurable())
+            fit_ = std::make_unique<render::PanelFit>(look_);
+    }
+    ~QtLintFit() override { qInstallMessageHandler(previous_); }
+
+    const core::PanelTextFit* fit() const override { return fit_.get(); }
+    bool unavailable() const { return unavailable_; }
+    const render::PanelLook& look() const { return look_; }
+
+private:
+    QtMessageHandler previous_;
+    bool unavailable_ = false;
+    render::PanelLook look_;
+    std::unique_ptr<render::PanelFit> fit_;
+};
+
+} // namespace
+
+std::unique_ptr<LintFit> openLintFit(const std::string& configPath, std::vector<std::string>& notes)
+{
+    auto fit = std::make_unique<QtLintFit>(configPath);
+    if (fit->unavailable()) {
+        notes.push_back("the fit check needs a window system's fonts, which this program cannot start");
+        return fit;
+    }
+    for (const QString& note : render::fitNotes(fit->look()))
+        notes.push_back(note.toStdString());
+    return fit;
+}
+
+} // namespace cli
