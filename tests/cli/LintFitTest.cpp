@@ -6,14 +6,14 @@
 #include "core/IniFile.h"
 #include "core/NodeGrammar.h"
 #include "core/PanelConfig.h"
-#include "../core/TempFolder.h"
+#include "../core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace {
 
-using testutil::TempFolder;
+using scratch::ScratchFolder;
 
 // An uncompressed 24-bit BMP of one colour.
 std::string bmp(int width, int height)
@@ -50,7 +50,7 @@ protected:
     {
         core::PanelConfig c;
         const auto picture = [this](const std::string& name, int w, int h) {
-            testutil::writeBytes(tmp.file(name), bmp(w, h));
+            scratch::writeBytes(tmp.file(name), bmp(w, h));
             return tmp.file(name);
         };
         c.bgImage = picture("panel.bmp", 200, 60);
@@ -69,7 +69,7 @@ protected:
     }
     std::string sheet()
     {
-        testutil::writeBytes(tmp.file("sheet.bmp"), bmp(32 * 6, 4 * 8));  // cells 6 x 8
+        scratch::writeBytes(tmp.file("sheet.bmp"), bmp(32 * 6, 4 * 8));  // cells 6 x 8
         return tmp.file("sheet.bmp");
     }
 
@@ -92,7 +92,7 @@ protected:
         return path;
     }
 
-    TempFolder tmp;
+    ScratchFolder tmp;
 };
 
 clitest::Result lint(const std::string& file, bool json = false)

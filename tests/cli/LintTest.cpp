@@ -7,7 +7,7 @@
 #include "core/NodeGrammar.h"
 #include "core/SafeFile.h"
 #include "../core/GeneratorFiles.h"
-#include "../core/TempFolder.h"
+#include "../core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,8 +16,8 @@
 
 namespace {
 
-using testutil::TempFolder;
-using testutil::writeBytes;
+using scratch::ScratchFolder;
+using scratch::writeBytes;
 
 using clitest::Result;
 
@@ -48,8 +48,8 @@ protected:
         return path;
     }
 
-    TempFolder tmp;
-    testutil::GeneratorFiles files{tmp};
+    ScratchFolder tmp;
+    scratch::GeneratorFiles files{tmp};
     const std::string& program = files.program;
     const std::string& ini = files.ini;
 };

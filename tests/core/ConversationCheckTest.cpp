@@ -3,15 +3,15 @@
 #include "core/IniFile.h"
 #include "core/NodeGrammar.h"
 #include "GeneratorFiles.h"
-#include "TempFolder.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 using core::ProblemKind;
-using testutil::TempFolder;
-using testutil::writeBytes;
+using scratch::ScratchFolder;
+using scratch::writeBytes;
 
 namespace {
 
@@ -217,8 +217,8 @@ protected:
         doc.saveTo(ini);
     }
 
-    TempFolder tmp;
-    testutil::GeneratorFiles files{tmp};
+    ScratchFolder tmp;
+    scratch::GeneratorFiles files{tmp};
     const std::string& program = files.program;
     const std::string& ini = files.ini;
     core::DialogTree tree;

@@ -4,7 +4,7 @@
 #include "core/DialogTree.h"
 #include "core/IniFile.h"
 #include "PlatformText.h"
-#include "TempFolder.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-using testutil::readBytes;
-using testutil::TempFolder;
-using testutil::writeBytes;
+using scratch::readBytes;
+using scratch::ScratchFolder;
+using scratch::writeBytes;
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
         return cli::runGenerate(args, out, err, defaultFolder);
     }
 
-    TempFolder tmp;
+    ScratchFolder tmp;
     std::string program;
     std::string dlg;
     std::ostringstream out;

@@ -2,18 +2,18 @@
 // The files a project generator run needs, written into a test folder: the runtime in
 // "bin" of a program folder, and a PanelConfig whose seven required pictures exist.
 #include "core/IniFile.h"
-#include "TempFolder.h"
+#include "ScratchFolder.h"
 
 #include <filesystem>
 #include <string>
 
-namespace testutil {
+namespace scratch {
 
 struct GeneratorFiles {
     std::string program;  // the program folder, holding bin/Dialog.dll and bin/PanelEvent.wdl
     std::string ini;      // the PanelConfig
 
-    explicit GeneratorFiles(const TempFolder& folder)
+    explicit GeneratorFiles(const ScratchFolder& folder)
     {
         program = folder.file("kit");
         writeBytes(program + "/bin/Dialog.dll", "MZ");
@@ -30,4 +30,4 @@ struct GeneratorFiles {
     }
 };
 
-} // namespace testutil
+} // namespace scratch

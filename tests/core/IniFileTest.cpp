@@ -1,7 +1,7 @@
 #include "core/IniFile.h"
 
 #include "core/Failure.h"
-#include "TempFolder.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 
 using core::IniDocument;
 using core::IniFile;
-using testutil::readBytes;
-using testutil::TempFolder;
-using testutil::writeBytes;
+using scratch::readBytes;
+using scratch::ScratchFolder;
+using scratch::writeBytes;
 
 namespace {
 
@@ -208,7 +208,7 @@ TEST(IniWrite, NamesThatCannotBeStoredAreRefused)
 
 TEST(IniFileOnDisk, MissingFileReadsEmptyAndFirstWriteCreatesIt)
 {
-    TempFolder tmp;
+    ScratchFolder tmp;
     const std::string path = tmp.file("new.ini");
     IniFile ini(path);
     EXPECT_EQ(ini.readString("A", "k", "dflt"), "dflt");
@@ -225,7 +225,7 @@ TEST(IniFileOnDisk, MissingFileReadsEmptyAndFirstWriteCreatesIt)
 
 TEST(IniFileOnDisk, EveryWriteReachesTheFileAtOnce)
 {
-    TempFolder tmp;
+    ScratchFolder tmp;
     const std::string path = tmp.file("x.ini");
     writeBytes(path, "; kept\r\n[A]\r\nk=1\r\n");
     IniFile ini(path);
@@ -238,7 +238,7 @@ TEST(IniFileOnDisk, EveryWriteReachesTheFileAtOnce)
 
 TEST(IniFileOnDisk, WriteBelowAFileFailsWithTheWriteMessage)
 {
-    TempFolder tmp;
+    ScratchFolder tmp;
     const std::string blocker = tmp.file("plain");
     writeBytes(blocker, "not a folder");
     const std::string path = blocker + "/panel.ini";
@@ -255,7 +255,7 @@ TEST(IniFileOnDisk, WriteBelowAFileFailsWithTheWriteMessage)
 
 TEST(IniFileOnDisk, FileThatCannotBeReadIsNotOverwritten)
 {
-    TempFolder tmp;
+    ScratchFolder tmp;
     const std::string path = tmp.file("folder.ini");
     std::filesystem::create_directory(path);
     try {
@@ -275,7 +275,7 @@ TEST(IniFileOnDisk, FailedWriteLeavesTheOldFileIntact)
     GTEST_SKIP() << "the write is made to fail half-way by the process's file size limit (RLIMIT_FSIZE), "
                     "which Windows does not have";
 #else
-    TempFolder tmp;
+    ScratchFolder tmp;
     const std::string path = tmp.file("panel.ini");
     const std::string old = "; old\r\n[A]\r\nk=1\r\n";
     writeBytes(path, old);

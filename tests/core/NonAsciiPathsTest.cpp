@@ -11,7 +11,7 @@
 #include "core/RecentFiles.h"
 
 #include "PlatformText.h"
-#include "TempFolder.h"
+#include "ScratchFolder.h"
 #include "TreeFixtures.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +63,7 @@ protected:
         std::ofstream(nativePath(path), std::ios::binary) << bytes;
     }
 
-    testutil::TempFolder tmp;
+    scratch::ScratchFolder tmp;
     std::string home;
     std::string documents;
 };

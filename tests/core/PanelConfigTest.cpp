@@ -2,14 +2,14 @@
 
 #include "core/Failure.h"
 #include "core/IniFile.h"
-#include "TempFolder.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 using core::PanelConfig;
-using testutil::readBytes;
-using testutil::TempFolder;
-using testutil::writeBytes;
+using scratch::readBytes;
+using scratch::ScratchFolder;
+using scratch::writeBytes;
 
 namespace {
 
@@ -116,7 +116,7 @@ void expectSame(const PanelConfig& a, const PanelConfig& b)
 
 TEST(PanelConfigFile, FreshWindowWritesTheKnownFile)
 {
-    TempFolder tmp;
+    ScratchFolder tmp;
     const std::string path = tmp.file("fresh.ini");
     core::save_config(PanelConfig{}, path);
     EXPECT_EQ(readBytes(path), kFreshFile);
@@ -124,7 +124,7 @@ TEST(PanelConfigFile, FreshWindowWritesTheKnownFile)
 
 TEST(PanelConfigFile, AllEntriesRoundTrip)
 {
-    TempFolder tmp;
+    ScratchFolder tmp;
     const std::string path = tmp.file("panel.ini");
     const PanelConfig written = distinctConfig();
     core::save_config(written, path);
@@ -143,7 +143,7 @@ TEST(PanelConfigFile, AllEntriesRoundTrip)
 
 TEST(PanelConfigFile, WindowsTextSurvives)
 {
-    TempFolder tmp;
+    ScratchFolder tmp;
     const std::string path = tmp.file("panel.ini");
     PanelConfig c;
     c.bgImage = "C:\\Bilder\\Hintergr\xC3\xBCnde\\b\xC3\xA4r.bmp";
@@ -154,7 +154,7 @@ TEST(PanelConfigFile, WindowsTextSurvives)
 
 TEST(PanelConfigFile, PathsWindows1252CannotHoldAreKept)
 {
-    TempFolder tmp;
+    ScratchFolder tmp;
     const std::string path = tmp.file("panel.ini");
     PanelConfig first;
     first.bgImage = "C:\\Bilder\\b\xC3\xA4r.bmp";
@@ -182,7 +182,7 @@ TEST(PanelConfigFile, PathsWindows1252CannotHoldAreKept)
 
 TEST(PanelConfigFile, MissingFileGivesTheReadDefaults)
 {
-    TempFolder tmp;
+    ScratchFolder tmp;
     const PanelConfig c = core::load_config(tmp.file("none.ini"));
     PanelConfig expected;
     expected.playerImage = expected.entityImage = expected.bgImage = "";
@@ -195,7 +195,7 @@ TEST(PanelConfigFile, MissingFileGivesTheReadDefaults)
 
 TEST(PanelConfigFile, OtherToolsSpellingsLoadAsTheDesignersOwn)
 {
-    TempFolder tmp;
+    ScratchFolder tmp;
     const std::string path = tmp.file("other.ini");
     writeBytes(path, "; written by hand\n"
                      "[panel]\n"
@@ -228,7 +228,7 @@ TEST(PanelConfigFile, OtherToolsSpellingsLoadAsTheDesignersOwn)
 
 TEST(PanelConfigFile, PlaceOnBottomFollowsTheLastFile)
 {
-    TempFolder tmp;
+    ScratchFolder tmp;
     const std::string bottom = tmp.file("bottom.ini");
     const std::string free = tmp.file("free.ini");
     const std::string none = tmp.file("none.ini");
@@ -243,7 +243,7 @@ TEST(PanelConfigFile, PlaceOnBottomFollowsTheLastFile)
 
 TEST(PanelConfigFile, SavingOverAFileKeepsEverythingElse)
 {
-    TempFolder tmp;
+    ScratchFolder tmp;
     const std::string path = tmp.file("shared.ini");
     const std::string before =
         "; PanelConfig shared with the level designers\r\n"
@@ -299,7 +299,7 @@ TEST(PanelConfigFile, SavingOverAFileKeepsEverythingElse)
 
 TEST(PanelConfigFile, FailedSaveReportsTheFileAndKeepsNothingHalfWritten)
 {
-    TempFolder tmp;
+    ScratchFolder tmp;
     const std::string blocker = tmp.file("file");
     writeBytes(blocker, "x");
     const std::string path = blocker + "/panel.ini";

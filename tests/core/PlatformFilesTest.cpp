@@ -1,6 +1,6 @@
 #include "core/PlatformFiles.h"
 
-#include "TempFolder.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace fs = std::filesystem;
 using core::nativePath;
-using testutil::TempFolder;
+using scratch::ScratchFolder;
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
         std::ifstream in(nativePath(path), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    TempFolder tmp;
+    ScratchFolder tmp;
 };
 
 TEST_F(PlatformFiles, OpenCreateReplaceAndRemoveTakeUtf8Names)

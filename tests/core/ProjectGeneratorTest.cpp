@@ -11,7 +11,7 @@
 #include "FifoWatch.h"
 #endif
 #include "PlatformText.h"
-#include "TempFolder.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,9 @@
 #include <set>
 
 namespace fs = std::filesystem;
-using testutil::readBytes;
-using testutil::TempFolder;
-using testutil::writeBytes;
+using scratch::readBytes;
+using scratch::ScratchFolder;
+using scratch::writeBytes;
 
 namespace {
 
@@ -121,7 +121,7 @@ protected:
     core::GeneratorResult run() { return core::generateProject(tree, document, program, prompts); }
     fs::path project(const std::string& name) const { return fs::path(program) / "Projects" / name; }
 
-    TempFolder tmp;
+    ScratchFolder tmp;
     std::string program;
     std::string src;
     std::string ini;

@@ -1,11 +1,14 @@
 #pragma once
-// A fresh folder below the system's temporary folder, removed again with everything in it.
+// A fresh folder below the system's temporary folder, removed again with everything in it,
+// and small helpers to write and read whole files in tests.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <string>
+#include <system_error>
 
 namespace scratch {
 
@@ -13,10 +16,14 @@ class ScratchFolder {
 public:
     ScratchFolder()
     {
+        // Unique across the test processes ctest runs side by side, and within one process.
+        static const unsigned long run = std::random_device{}();
         static std::atomic<unsigned> serial{0};
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         path_ = std::filesystem::temp_directory_path()
-              / ("kit-test-" + std::to_string(stamp) + "-" + std::to_string(serial++));
+              / ("kit-test-" + std::to_string(run) + "-" + std::to_string(stamp) + "-" + std::to_string(serial++));
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
         std::filesystem::create_directories(path_);
     }
     ~ScratchFolder()
@@ -58,6 +65,14 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Writes bytes to path, replacing what was there and making the folders above it.
+inline void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
 
 inline std::string readBytes(const std::string& path)
 {

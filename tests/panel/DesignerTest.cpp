@@ -732,4 +732,4 @@ private slots:
 };
 
 QTEST_MAIN(DesignerTest)
-#include "tst_designer.moc"
+#include "DesignerTest.moc"

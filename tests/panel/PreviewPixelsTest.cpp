@@ -223,4 +223,4 @@ private slots:
 };
 
 QTEST_MAIN(PreviewPixelsTest)
-#include "tst_preview_pixels.moc"
+#include "PreviewPixelsTest.moc"

@@ -295,4 +295,4 @@ private slots:
 };
 
 QTEST_MAIN(PcxTest)
-#include "tst_pcx.moc"
+#include "PcxTest.moc"

@@ -142,4 +142,4 @@ private slots:
 };
 
 QTEST_MAIN(MouseTest)
-#include "tst_mouse.moc"
+#include "MouseTest.moc"

@@ -146,4 +146,4 @@ private slots:
 Q_IMPORT_PLUGIN(CountingPlugin)
 
 QTEST_MAIN(FaultsTest)
-#include "tst_faults.moc"
+#include "FaultsTest.moc"

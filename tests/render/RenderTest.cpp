@@ -442,4 +442,4 @@ private slots:
 };
 
 QTEST_MAIN(RenderTest)
-#include "tst_render.moc"
+#include "RenderTest.moc"

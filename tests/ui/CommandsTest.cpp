@@ -81,4 +81,4 @@ private slots:
 };
 
 QTEST_MAIN(CommandsTest)
-#include "tst_commands.moc"
+#include "CommandsTest.moc"

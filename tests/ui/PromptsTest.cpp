@@ -170,4 +170,4 @@ private slots:
 };
 
 QTEST_MAIN(PromptsTest)
-#include "tst_prompts.moc"
+#include "PromptsTest.moc"

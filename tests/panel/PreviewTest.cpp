@@ -470,4 +470,4 @@ private slots:
 };
 
 QTEST_MAIN(PreviewTest)
-#include "tst_preview.moc"
+#include "PreviewTest.moc"
