@@ -5,13 +5,13 @@
 #include "core/SafeFile.h"
 #include "ui/ProgramFolder.h"
 
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <limits>
@@ -238,16 +238,24 @@ GlyphRendering renderPreview(const GlyphSettings& settings, const QString& text,
 
 void writeBmp(const QImage& image, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    // The kit's own writer: it fails where creating the file would fail, with the system's
+    // reason, and never leaves a half-written picture behind.
+    const std::string target = path.toStdString();
+    core::SafeFileWriter file;
+    if (!file.open(target))
+        fail(QStringLiteral("Cannot create file \"%1\". %2")
+                 .arg(path, QString::fromStdString(core::systemErrorText(file.errorNumber()))));
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull())
         fail(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(image.width()).arg(image.height()));
-    if (!rgb.save(&file, "BMP"))
-        fail(QStringLiteral("Cannot write to file \"%1\". %2").arg(path, file.errorString()));
-    if (!file.commit())
-        fail(QStringLiteral("Cannot write to file \"%1\". %2").arg(path, file.errorString()));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!rgb.save(&buffer, "BMP"))
+        fail(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(image.width()).arg(image.height()));
+    if (!file.write(bytes.constData(), std::size_t(bytes.size())) || !file.commit())
+        fail(QStringLiteral("Cannot write to file \"%1\". %2")
+                 .arg(path, QString::fromStdString(core::systemErrorText(file.errorNumber()))));
 }
 
 QString fontDefinitionLine(const QString& fontName, int cellWidth, int cellHeight)

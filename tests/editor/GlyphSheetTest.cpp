@@ -2,6 +2,7 @@
 // the sheet and preview images, BMP output and the font definition line.
 #include "FontTestSupport.h"
 
+#include "../core/ChildProcess.h"
 #include "core/Failure.h"
 #include "editor/GlyphSheet.h"
 
@@ -421,6 +422,63 @@ private slots:
         const QString path = folder.path(QStringLiteral("nowhere/x.bmp"));
         const QString message = failureText([&] { glyphs::writeBmp(glyphs::newCanvas(4, 4, Qt::black), path); });
         QVERIFY2(message.startsWith(QStringLiteral("Cannot create file \"%1\"").arg(path)), qPrintable(message));
+    }
+
+    // The sheet and preview pictures are written like every other file of the kit: a picture
+    // the author may not write is refused with the system's reason and left as it was; in a
+    // folder closed to the author, a writable picture is written in place. Runs as nobody in a
+    // child process, since permission checks do not apply to root.
+    void bmpOverPicturesTheAuthorMayNotReplace_data()
+    {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("read-only picture") << 0444 << 0755 << false;
+        QTest::newRow("writable picture in a closed folder") << 0644 << 0555 << true;
+        QTest::newRow("new picture in a closed folder") << -1 << 0555 << false;
+    }
+    void bmpOverPicturesTheAuthorMayNotReplace()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(int, folderMode);
+        QFETCH(bool, written);
+        // A folder the child can reach: the scratch folder of a root test is closed to nobody.
+        char pattern[] = "/tmp/kit-bmp-XXXXXX";
+        QVERIFY(::mkdtemp(pattern) != nullptr);
+        const QString top = QString::fromLocal8Bit(pattern);
+        const QString folder = top + QStringLiteral("/Fonts");
+        const QString path = folder + QStringLiteral("/temp.bmp");
+        const QByteArray old("old picture");
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(::chmod(pattern, 0755), 0);
+        if (fileMode >= 0) {
+            writeBytes(path, old);
+            QCOMPARE(::chown(path.toLocal8Bit().constData(), childprocess::childUser(), childprocess::childGroup()), 0);
+            QCOMPARE(::chmod(path.toLocal8Bit().constData(), mode_t(fileMode)), 0);
+        }
+        QCOMPARE(::chown(folder.toLocal8Bit().constData(), childprocess::childUser(), childprocess::childGroup()), 0);
+        QCOMPARE(::chmod(folder.toLocal8Bit().constData(), mode_t(folderMode)), 0);
+
+        const std::string outcome = childprocess::run(
+            [&] {
+                const QString message = failureText([&] { glyphs::writeBmp(glyphs::newCanvas(4, 4, Qt::black), path); });
+                return message.isEmpty() ? std::string("written") : message.toStdString();
+            },
+            {/*unprivileged=*/true});
+        ::chmod(folder.toLocal8Bit().constData(), 0755);
+        const QByteArray after = QFile::exists(path) ? readBytes(path) : QByteArray();
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        QDir(top).removeRecursively();
+
+        if (written) {
+            QCOMPARE(QString::fromStdString(outcome), QStringLiteral("written"));
+            QCOMPARE(after.left(2), QByteArray("BM"));
+        } else {
+            QCOMPARE(QString::fromStdString(outcome),
+                     QStringLiteral("Cannot create file \"%1\". Permission denied").arg(path));
+            QCOMPARE(after, fileMode >= 0 ? old : QByteArray());
+        }
+        QCOMPARE(left, fileMode >= 0 || written ? QStringList{QStringLiteral("temp.bmp")} : QStringList());
     }
 
     // Files that are missing stop the rendering with the file's name in the message.
