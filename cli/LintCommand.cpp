@@ -48,46 +48,17 @@ std::string panelConfigOf(const core::DialogTree& tree)
 int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const std::string& defaultProgramFolder)
 {
-    std::optional<std::string> file;
     std::optional<std::string> programFolder;
     bool asJson = false;
-    bool endOfOptions = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        bool bad = false;
-        if (!endOfOptions && word == "--") {
-            endOfOptions = true;
-            continue;
-        }
-        if (!endOfOptions && word == "--json") {
-            asJson = true;
-            continue;
-        }
-        if (!endOfOptions && optionValue(args, i, "--program-folder", programFolder, bad)) {
-            if (bad) {
-                err << "convoria-cli lint: " << word << " needs a value\n" << kUsage;
-                return 2;
-            }
-            continue;
-        }
-        if (!endOfOptions && word.size() > 1 && word[0] == '-') {
-            err << "convoria-cli lint: unknown option " << word << '\n' << kUsage;
-            return 2;
-        }
-        if (file) {
-            err << "convoria-cli lint: only one conversation file can be given\n" << kUsage;
-            return 2;
-        }
-        file = word;
-    }
-    if (!file) {
-        err << "convoria-cli lint: no conversation file given\n" << kUsage;
-        return 2;
-    }
+    FileCommandLine words("lint", kUsage);
+    if (const std::optional<int> status =
+            words.flag("--json", asJson).option("--program-folder", programFolder).read(args, out, err))
+        return *status;
+    const std::string& file = words.file();
     std::vector<core::Problem> problems;
     std::vector<std::string> notes;
     try {
-        const core::LoadedDialog loaded = core::readDialogFile(*file);
+        const core::LoadedDialog loaded = core::readDialogFile(file);
         core::CheckOptions options;
         options.programFolder = programFolder ? *programFolder : defaultProgramFolder;
         std::unique_ptr<LintFit> fit;
@@ -108,7 +79,7 @@ int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     } else {
         std::string line;
         for (const core::Problem& p : problems) {
-            line = *file + ':' + std::to_string(p.index) + ": " + p.message + '\n';
+            line = file + ':' + std::to_string(p.index) + ": " + p.message + '\n';
             out << line;
         }
     }
