@@ -52,6 +52,18 @@ void addDeleteChoice(Windows& w, const std::string& to, int dialog, int choice)
     w.form->SpeedButton4Click();
 }
 
+// References kept on their dialogs; on the guard post, Dialog3 gets "Goto = 1", then
+// Dialog1 is deleted, so the goto names a dialog that is gone.
+void deleteTheTargetOfAKeptGoto(Windows& w)
+{
+    convoria::settings::setKeepReferences(true);
+    guardPost(w);
+    addGoto(w, "Dialog3", 1);
+    w.prompts.confirmAnswers = {true};
+    w.select("Dialog1");
+    w.form->SpeedButton14Click();
+}
+
 QString targetOf(Windows& w, const std::string& text)
 {
     return w.form->model()->data(w.indexOf(text), DialogTreeModel::TargetRole).toString();
@@ -560,13 +572,8 @@ void ReferencesWindowTest::keptReferences()
 
 void ReferencesWindowTest::referenceToADeletedDialogShowsAsAProblem()
 {
-    convoria::settings::setKeepReferences(true);
     Windows w;
-    guardPost(w);
-    addGoto(w, "Dialog3", 1);
-    w.prompts.confirmAnswers = {true};
-    w.select("Dialog1");
-    w.form->SpeedButton14Click();
+    deleteTheTargetOfAKeptGoto(w);
     // "Goto = 1" stays, though Dialog1 is now the former Dialog2: it shows as a problem.
     QCOMPARE(targetOf(w, "Goto = 1"), kArrow + QStringLiteral("its dialog was deleted"));
     QVERIFY(problemAt(w, "Goto = 1"));
@@ -588,13 +595,8 @@ void ReferencesWindowTest::referenceToADeletedDialogShowsAsAProblem()
 
 void ReferencesWindowTest::undoingTheDeleteTakesTheMarkAway()
 {
-    convoria::settings::setKeepReferences(true);
     Windows w;
-    guardPost(w);
-    addGoto(w, "Dialog3", 1);
-    w.prompts.confirmAnswers = {true};
-    w.select("Dialog1");
-    w.form->SpeedButton14Click();
+    deleteTheTargetOfAKeptGoto(w);
     QVERIFY(problemAt(w, "Goto = 1"));
     // The dialog is back: the goto names it again and is no problem.
     w.form->Undo1Click();
