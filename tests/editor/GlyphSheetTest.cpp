@@ -3,6 +3,7 @@
 #include "FontTestSupport.h"
 
 #include "../core/ChildProcess.h"
+#include "../core/ScratchFolder.h"
 #include "core/Failure.h"
 #include "editor/GlyphSheet.h"
 
@@ -442,15 +443,11 @@ private slots:
         QFETCH(int, fileMode);
         QFETCH(int, folderMode);
         QFETCH(bool, written);
-        // A folder the child can reach: the scratch folder of a root test is closed to nobody.
-        char pattern[] = "/tmp/kit-bmp-XXXXXX";
-        QVERIFY(::mkdtemp(pattern) != nullptr);
-        const QString top = QString::fromLocal8Bit(pattern);
-        const QString folder = top + QStringLiteral("/Fonts");
+        scratch::ScratchFolder top;  // below the temporary folder, open to every user
+        const QString folder = QString::fromStdString(top.file("Fonts"));
         const QString path = folder + QStringLiteral("/temp.bmp");
         const QByteArray old("old picture");
         QVERIFY(QDir().mkpath(folder));
-        QCOMPARE(::chmod(pattern, 0755), 0);
         if (fileMode >= 0) {
             writeBytes(path, old);
             QCOMPARE(::chown(path.toLocal8Bit().constData(), childprocess::childUser(), childprocess::childGroup()), 0);
@@ -468,7 +465,6 @@ private slots:
         ::chmod(folder.toLocal8Bit().constData(), 0755);
         const QByteArray after = QFile::exists(path) ? readBytes(path) : QByteArray();
         const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
-        QDir(top).removeRecursively();
 
         if (written) {
             QCOMPARE(QString::fromStdString(outcome), QStringLiteral("written"));
