@@ -6,8 +6,10 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(KIT_MINGW_TRIPLE x86_64-w64-mingw32)
-# The posix variant provides std::thread and std::mutex; its run-time is linked statically
-# below, so the programs need no DLL from the compiler.
+# The posix variant provides std::thread and std::mutex. Without Qt its run-time is linked
+# statically below, so convoria-cli and the core tests need no DLL from the compiler. With Qt
+# (KIT_MINGW_SHARED_RUNTIME), whose DLLs use the compiler's run-time DLLs, every program shares
+# those DLLs: one C++ run-time in the process, shipped beside the programs.
 set(CMAKE_C_COMPILER   ${KIT_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${KIT_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER  ${KIT_MINGW_TRIPLE}-windres)
@@ -18,7 +20,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+if(NOT KIT_MINGW_SHARED_RUNTIME)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+endif()
 
 # Windows programs built here run under Wine (tests, and gtest discovery if used).
 find_program(KIT_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_DEFAULT_PATH)

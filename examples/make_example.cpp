@@ -13,6 +13,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 
 #include <cstdio>
 #include <string>
@@ -114,13 +115,16 @@ int main(int argc, char* argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
+    // The arguments as Qt reads them: the wide command line on Windows, so that a folder of any
+    // name arrives whole.
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 2) {
         std::fprintf(stderr, "usage: make_example FOLDER\n");
         return 2;
     }
-    QDir dir(QString::fromLocal8Bit(argv[1]));
+    QDir dir(arguments.at(1));
     if (!dir.mkpath(QStringLiteral("Images"))) {
-        std::fprintf(stderr, "make_example: cannot create %s\n", argv[1]);
+        std::fprintf(stderr, "make_example: cannot create %s\n", qPrintable(arguments.at(1)));
         return 1;
     }
     auto path = [&](const QString& name) { return QDir::toNativeSeparators(dir.absoluteFilePath(name)); };

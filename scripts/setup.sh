@@ -14,8 +14,12 @@ packages=(
 )
 if [ "${KIT_WITH_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-dev); fi
 if [ "${KIT_WITH_XVFB:-0}" = 1 ]; then packages+=(xvfb xauth); fi
-# The Windows cross build and its test run (scripts/test-windows.sh).
-if [ "${KIT_WITH_WINDOWS:-0}" = 1 ]; then packages+=(g++-mingw-w64-x86-64-posix wine64 googletest); fi
+# The Windows build (scripts/build-windows.sh) and its test run under Wine, in a virtual X
+# server for the real windows (scripts/test-windows.sh).
+if [ "${KIT_WITH_WINDOWS:-0}" = 1 ]; then
+  packages+=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools ninja-build xz-utils ccache nsis zip unzip
+             wine64 googletest xvfb xauth xdotool x11-utils)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

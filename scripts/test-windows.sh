@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Builds the core, convoria-cli and the core and CLI tests for 64-bit Windows with MinGW-w64
-# and runs them under Wine: the test program, then convoria-cli.exe build/dump/check/generate
-# on files below C:\Users\Jörg\Мои документы\. Installs what is missing first (scripts/setup.sh).
-# Needs no display: Wine runs console programs only, in a throw-away prefix.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The kit on Windows, tested on Linux: builds the Windows programs, their tests, the program
+# folder, the installer and the zip (scripts/build-windows.sh), then under Wine
+#   - runs core_tests.exe and every window test program (Qt Test, offscreen);
+#   - runs convoria-cli.exe build/dump/check/generate on files below C:\Users\Jörg\Мои документы\;
+#   - installs with the installer, silently, for the current user and for every user; starts the
+#     installed Convoria.exe and Vistrel.exe with the real windows platform in a virtual X server,
+#     has Convoria save the example under a new name (compared with the Linux Convoria's save of
+#     the same file), and uninstalls, checking that nothing of the kit's stays and the author's
+#     files do.
+# Installs what is missing first (scripts/setup.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source_dir=$PWD
 build=$source_dir/${KIT_WINDOWS_BUILD_DIR:-build-windows}
 started=$(date +%s)
+export KIT_WINDOWS_STARTED=$started
 step() { echo "== windows: $* ($(( $(date +%s) - started )) s)"; }
-
-KIT_WITH_WINDOWS=1 scripts/setup.sh
 
 # The window programs share the sources of every system: nothing Linux-only outside the
 # platform layer (ui/ProgramFolder, core/PlatformFiles).
@@ -21,38 +27,14 @@ if grep -rnE '#include <(unistd|pwd|grp|dlfcn|spawn|fcntl|termios|sys/[a-z_]+)\.
   exit 1
 fi
 
-toolchain=$source_dir/cmake/mingw-w64-x86_64.cmake
-deps=$build/deps
-jobs=$(nproc)
-# Built to be tested, not shipped: -O1 compiles in about half the time of the -O3 of Release.
-optimise=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG")
-
-# GoogleTest from Debian's source package, built with the same toolchain; the nlohmann-json
-# headers copied beside it, so that the cross compiler sees no other header of /usr/include.
-gtest_version=$(dpkg-query -W -f='${Version}' googletest)
-if [ "$(cat "$deps/.googletest" 2>/dev/null)" != "$gtest_version" ]; then
-  step "building GoogleTest $gtest_version"
-  rm -rf "$build/googletest" "$deps"
-  mkdir -p "$build"
-  cmake -S /usr/src/googletest -B "$build/googletest" -DCMAKE_TOOLCHAIN_FILE="$toolchain" "${optimise[@]}" \
-    -DCMAKE_INSTALL_PREFIX="$deps" -DBUILD_GMOCK=ON >"$build/googletest.log" 2>&1 \
-    && cmake --build "$build/googletest" -j"$jobs" >>"$build/googletest.log" 2>&1 \
-    && cmake --install "$build/googletest" >>"$build/googletest.log" 2>&1 \
-    || { cat "$build/googletest.log"; exit 1; }
-  mkdir -p "$deps/include" "$deps/share/cmake"
-  cp -r /usr/include/nlohmann "$deps/include/"
-  cp -r /usr/share/cmake/nlohmann_json "$deps/share/cmake/"
-  echo "$gtest_version" >"$deps/.googletest"
-fi
-
-step "building convoria-cli.exe and core_tests.exe"
-cmake -S . -B "$build/kit" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_FIND_ROOT_PATH="$deps" \
-  "${optimise[@]}" -DKIT_BUILD_GUI=OFF -DKIT_BUILD_BENCH=OFF -DKIT_BUILD_FUZZ=OFF >/dev/null
-cmake --build "$build/kit" -j"$jobs" --target convoria-cli core_tests
-cli_exe=$build/kit/kit/convoria-cli.exe
+scripts/build-windows.sh
+folder=$build/Convoria
+dist=$build/dist
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/kit/CMakeCache.txt")
 tests_exe=$build/kit/tests/core_tests.exe
 
-# Wine: its own prefix for this run, no display, no downloads of Mono or Gecko.
+# Wine: its own prefix for this run, no downloads of Mono or Gecko; no display until the
+# installed programs are started in the virtual X server.
 wine=
 for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
   if [ -n "$candidate" ] && [ -x "$candidate" ]; then wine=$candidate; break; fi
@@ -64,8 +46,10 @@ scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=C.UTF-8  # command lines and file names pass between Linux and Wine as UTF-8
 unset DISPLAY WAYLAND_DISPLAY
+xvfb_pid=
 cleanup() {
   "$wineserver" -k >/dev/null 2>&1 || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -73,13 +57,45 @@ trap cleanup EXIT
 step "making the Wine prefix"
 "$wine" wineboot -i >"$scratch/wineboot.log" 2>&1 || { cat "$scratch/wineboot.log"; exit 1; }
 
+# The test programs find Qt's DLLs, the compiler's and the plugins in the program folder.
+test_env=(env WINEPATH="Z:$folder" QT_PLUGIN_PATH="Z:$folder" QT_QPA_PLATFORM=offscreen)
+
 step "running core_tests.exe"
 status=0
-"$wine" "$tests_exe" --gtest_brief=1 | tee "$scratch/tests.log" || status=$?
+"${test_env[@]}" "$wine" "$tests_exe" --gtest_brief=1 | tee "$scratch/tests.log" || status=$?
 [ "$status" -eq 0 ] || { echo "windows: core_tests.exe failed ($status)" >&2; exit 1; }
 passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$scratch/tests.log" | tail -1)
 skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?[.,].*/\1/p' "$scratch/tests.log" | tail -1)
 [ -n "$passed" ] && [ "$passed" -gt 0 ] || { echo "windows: core_tests.exe ran no test" >&2; exit 1; }
+skipped=${skipped:-0}
+
+step "running the window tests (Qt Test, offscreen)"
+window_programs=0
+window_failed=()
+for exe in "$build"/kit/tests/{ui,render,editor,panel}_*.exe; do
+  name=$(basename "$exe" .exe)
+  log=$scratch/$name.log
+  status=0
+  (cd "$scratch" && timeout 600 "${test_env[@]}" "$wine" "$exe" >"$log" 2>&1) || status=$?
+  totals=$(grep -E '^Totals: ' "$log" | tail -1)
+  echo "windows: $name: ${totals:-no totals} (exit $status)"
+  read -r p f s < <(echo "$totals" | sed -n 's/^Totals: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped.*/\1 \2 \3/p') || true
+  if [ "$status" -ne 0 ] || [ -z "${p:-}" ] || [ "${f:-1}" -ne 0 ]; then
+    grep -E '^(FAIL!|   Loc:|QFATAL|QWARN)' "$log" | head -40 >&2 || tail -40 "$log" >&2
+    window_failed+=("$name")
+  else
+    passed=$((passed + p)); skipped=$((skipped + s))
+    # A test skipped on Windows says why.
+    grep -E '^SKIP' "$log" | sed "s/^/windows: $name: /" || true
+  fi
+  window_programs=$((window_programs + 1))
+  p=; f=; s=
+done
+[ "$window_programs" -gt 0 ] || { echo "windows: no window test program was built" >&2; exit 1; }
+if [ "${#window_failed[@]}" -gt 0 ]; then
+  echo "windows: window tests failed: ${window_failed[*]}" >&2
+  exit 1
+fi
 
 step "running convoria-cli.exe on files below C:\\Users\\Jörg\\Мои документы\\"
 checks=0
@@ -93,7 +109,7 @@ docs='C:\Users\Jörg\Мои документы\'
 pictures='C:\Users\Jörg\Bilder\'
 # The whole program folder (convoria-cli.exe beside Fonts\, Configs\, bin\, Projects\ ...).
 mkdir -p "$kit_unix" "$pictures_unix"
-cp -r "$(dirname "$cli_exe")/." "$kit_unix/"
+cp -r "$folder/." "$kit_unix/"
 printf 'stand-in runtime' >"$kit_unix/bin/Dialog.dll"
 printf 'stand-in script' >"$kit_unix/bin/PanelEvent.wdl"
 # A PanelConfig in Windows-1252 that names pictures in C:\Users\Jörg\Bilder\.
@@ -151,6 +167,8 @@ check
 out=$(cli generate "${docs}Grüße.dlg" --name "Мой проект") && fail "a second run did not stop"
 [ "$out" = "A project called Мой проект already exists!" ] || fail "second run said: $out"
 check
+
+source "$source_dir/scripts/test-windows-installer.sh"
 
 step "done"
 echo "windows: $((passed + checks)) passed, 0 failed, ${skipped:-0} skipped"
