@@ -8,7 +8,12 @@ namespace {
 
 const char* const kKeepReferences = "Editing/KeepReferencesOnDialogs";
 
-QSettings store() { return QSettings(QSettings::UserScope, QStringLiteral("Convoria"), QStringLiteral("Convoria")); }
+// The system's own place (the registry on Windows) unless a test has chosen files.
+QSettings store()
+{
+    return QSettings(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Convoria"),
+                     QStringLiteral("Convoria"));
+}
 
 } // namespace
 

@@ -9,27 +9,37 @@
 #include <thread>
 
 #include <cerrno>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace fifowatch {
+
+// Windows has no FIFOs in its file system: there, made() is false and a test skips what needs one.
+constexpr const char* noFifoReason = "needs a FIFO or a device file (/dev/zero); Windows has neither in its file system";
 
 class FifoWatch {
 public:
     explicit FifoWatch(std::string path) : path_(std::move(path))
     {
+#ifndef _WIN32
         ::unlink(path_.c_str());
         made_ = ::mkfifo(path_.c_str(), 0666) == 0;
         if (made_)
             thread_ = std::thread([this] { watch(); });
+#endif
     }
     ~FifoWatch()
     {
         stop_ = true;
         if (thread_.joinable())
             thread_.join();
-        ::unlink(path_.c_str());
+#ifndef _WIN32
+        if (made_)
+            ::unlink(path_.c_str());
+#endif
     }
     FifoWatch(const FifoWatch&) = delete;
     FifoWatch& operator=(const FifoWatch&) = delete;
@@ -42,6 +52,7 @@ public:
 private:
     void watch()
     {
+#ifndef _WIN32
         while (!stop_) {
             // Opening the write end without waiting succeeds only while a reader has it open.
             const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -51,6 +62,7 @@ private:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+#endif
     }
 
     std::string path_;

@@ -47,6 +47,9 @@ private slots:
         QFETCH(QString, config);
         QTemporaryDir dir;
         fifowatch::FifoWatch fifo(dir.filePath(QStringLiteral("panel.ini")).toStdString());
+#ifdef Q_OS_WIN
+        QSKIP(fifowatch::noFifoReason);
+#endif
         QVERIFY(fifo.made());
         if (config.isEmpty())
             config = QString::fromStdString(fifo.path());

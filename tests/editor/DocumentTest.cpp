@@ -844,6 +844,11 @@ void DocumentTest::doubleClickWithTheMouse()
 
 void DocumentTest::conversationDialogsStartAtTheDocument()
 {
+#ifdef Q_OS_WIN
+    // The user's Documents folder, a known folder of the system that a test cannot move.
+    const QString documents = convoria::TForm1::documentsFolder();
+    QVERIFY2(QFileInfo(documents).isDir(), qPrintable(documents));
+#else
     // The user's documents folder, as the desktop names it.
     QTemporaryDir home;
     const QString documents = QDir(home.path()).filePath(QStringLiteral("My Documents"));
@@ -862,6 +867,7 @@ void DocumentTest::conversationDialogsStartAtTheDocument()
         dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
     }
     QCOMPARE(convoria::TForm1::documentsFolder(), documents);
+#endif
 
     Folders folders;
     const QString doc = folders.file(QStringLiteral("doc.dlg"));
@@ -892,9 +898,11 @@ void DocumentTest::conversationDialogsStartAtTheDocument()
     w.form->New1Click();
     w.form->Open1Click();
     QCOMPARE(starts(), QStringList{documents});
+#ifndef Q_OS_WIN
     // A documents folder that does not exist gives the home folder.
     QVERIFY(QDir(documents).removeRecursively());
     QCOMPARE(convoria::TForm1::documentsFolder(), QDir::homePath());
+#endif
 }
 
 void DocumentTest::questionsThatDiscardWorkDefaultToNo()

@@ -455,7 +455,7 @@ void EditingTest::functionCallGotoAndDelete()
     w.prompts.confirmAnswers = {true};
     f.SpeedButton14Click();
     QCOMPARE(w.find("Dialog1")->childAt(6)->text(), std::string("Delete = 2"));
-    QCOMPARE(w.find("Dialog1")->childAt(7)->text(), std::string("Delete = 4 from 3"));
+    QCOMPARE(QString::fromStdString(w.find("Dialog1")->childAt(7)->text()), QStringLiteral("Delete = 4 from 3"));
 }
 
 void EditingTest::deletePageChoiceField()

@@ -31,6 +31,8 @@ struct TestProgramFolder {
         ui::setProgramFolder(dir.path());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+        // On Windows the native settings are the registry, which no path moves: files there too.
+        QSettings::setDefaultFormat(QSettings::IniFormat);
     }
 };
 inline TestProgramFolder testProgramFolder;

@@ -2,7 +2,9 @@
 // the sheet and preview images, BMP output and the font definition line.
 #include "FontTestSupport.h"
 
+#ifndef Q_OS_WIN
 #include "../core/ChildProcess.h"
+#endif
 #include "../core/ScratchFolder.h"
 #include "core/Failure.h"
 #include "editor/GlyphSheet.h"
@@ -440,6 +442,9 @@ private slots:
     }
     void bmpOverPicturesTheAuthorMayNotReplace()
     {
+#ifdef Q_OS_WIN
+        QSKIP("needs POSIX file modes and a child process (fork) that drops root's rights; Windows has neither");
+#else
         QFETCH(int, fileMode);
         QFETCH(int, folderMode);
         QFETCH(bool, written);
@@ -475,6 +480,7 @@ private slots:
             QCOMPARE(after, fileMode >= 0 ? old : QByteArray());
         }
         QCOMPARE(left, fileMode >= 0 || written ? QStringList{QStringLiteral("temp.bmp")} : QStringList());
+#endif
     }
 
     // Files that are missing stop the rendering with the file's name in the message.

@@ -483,7 +483,7 @@ void ReferencesWindowTest::keepReferencesSetting()
         QVERIFY(options.CheckBox1->isChecked());
     }
     QVERIFY(convoria::settings::keepReferences());
-    QSettings stored(QSettings::UserScope, QStringLiteral("Convoria"), QStringLiteral("Convoria"));
+    QSettings stored(QSettings::defaultFormat(), QSettings::UserScope, QStringLiteral("Convoria"), QStringLiteral("Convoria"));
     QCOMPARE(stored.value(QStringLiteral("Editing/KeepReferencesOnDialogs")).toBool(), true);
     convoria::TForm8 again;
     again.show();

@@ -35,9 +35,12 @@ void ScreenPlacementTest::mainWindowStaysOnTheScreen()
 
 int main(int argc, char* argv[])
 {
-    // A screen of 1024 x 768 for this test program.
+    // A screen of 1024 x 768 for this test program. The platform's arguments are separated by
+    // colons, so the configuration is named relative to the current folder (a Windows path has
+    // a colon of its own).
     QTemporaryDir dir;
-    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QDir::setCurrent(dir.path());
+    const QString config = QStringLiteral("screen.json");
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly))
         return 1;

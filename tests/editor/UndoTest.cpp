@@ -323,7 +323,9 @@ void UndoTest::everyCommandIsOneNamedStep_data()
     QTest::newRow("delete a choice") << 11 << "Delete Dialog1" << "Dialog1|Dialog1";
     QTest::newRow("delete an action") << 12 << "Delete Goto = 1" << "Goto = 1|Text = t1";
     QTest::newRow("drag") << 13 << "Move Dialog3" << "Dialog3|Dialog2";
-    QTest::newRow("change config file") << 14 << "Change config file" << "Root|Config = /tmp/panel.ini";
+    // The configuration node names the PanelConfig with the system's separators.
+    QTest::newRow("change config file") << 14 << "Change config file"
+                                        << QStringLiteral("Root|Config = ") + QDir::toNativeSeparators(QStringLiteral("/tmp/panel.ini"));
 }
 
 void UndoTest::everyCommandIsOneNamedStep()
@@ -634,7 +636,7 @@ void UndoTest::documentsStartWithAnEmptyHistory()
     w.prompts.fileAnswers = {b};
     w.prompts.confirmAnswers = {true};
     f.Open1Click();
-    QCOMPARE(f.documentPath(), b);
+    QCOMPARE(f.documentPath(), QDir::toNativeSeparators(b));
     QVERIFY(!f.Undo1->isEnabled());
     QCOMPARE(f.Undo1->text(), QStringLiteral("&Undo"));
     QVERIFY(!f.changed());

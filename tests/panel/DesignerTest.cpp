@@ -661,6 +661,11 @@ private slots:
         QFETCH(QString, face);
         QFETCH(bool, wider);
         QFETCH(bool, stored);
+#ifdef Q_OS_WIN
+        if (face == QLatin1String("DejaVu Sans Condensed"))
+            QSKIP("the Windows test run's font database names the condensed face by its typographic "
+                  "family, \"DejaVu Sans\"; fontconfig by its own name");
+#endif
         const QString windowFace = QStringLiteral("MS Sans Serif");
         if (!face.isEmpty())
             QFont::insertSubstitution(windowFace, face);

@@ -79,6 +79,9 @@ private slots:
         QFETCH(QString, named);
         Designer d;
         fifowatch::FifoWatch fifo(d.path(QStringLiteral("pipe.ini")).toStdString());
+#ifdef Q_OS_WIN
+        QSKIP(fifowatch::noFifoReason);
+#endif
         QVERIFY(fifo.made());
         if (named.isEmpty())
             named = QString::fromStdString(fifo.path());
@@ -94,6 +97,9 @@ private slots:
     {
         Designer d;
         fifowatch::FifoWatch fifo(d.path(QStringLiteral("recent.dat")).toStdString());
+#ifdef Q_OS_WIN
+        QSKIP(fifowatch::noFifoReason);
+#endif
         QVERIFY(fifo.made());
         d.form->startUp({});
         QVERIFY(d.prompts.records.isEmpty());
@@ -104,6 +110,9 @@ private slots:
     {
         ReadyDesigner d;
         fifowatch::FifoWatch fifo(d.path(QStringLiteral("sheet.bmp")).toStdString());
+#ifdef Q_OS_WIN
+        QSKIP(fifowatch::noFifoReason);
+#endif
         QVERIFY(fifo.made());
         d.form->Edit12->setText(QString::fromStdString(fifo.path()));
         QTest::mouseClick(d.form->Button20, Qt::LeftButton);

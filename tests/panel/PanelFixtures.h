@@ -54,7 +54,8 @@ struct Designer {
         form.reset();
         ui::setProgramFolder(QString());
     }
-    QString path(const QString& name) const { return dir.filePath(name); }
+    // With the system's separators, as the designer's file dialogs give paths.
+    QString path(const QString& name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
     QString recent() const { return QString::fromUtf8(readFile(dir.filePath(QStringLiteral("recent.dat")))); }
 };
 

@@ -132,6 +132,11 @@ private slots:
         QFETCH(bool, bottom);
         QFETCH(bool, extras);
         QFETCH(bool, builtInScene);
+#ifdef Q_OS_WIN
+        if (!bitmap)
+            QSKIP("the reference pictures hold DejaVu as Linux's fontconfig renders it; the Windows test "
+                  "run's font database renders TrueType faces with FreeType's own hinting");
+#endif
         Designer d;
         vistrel::TForm1& f = *d.form;
         if (!builtInScene)

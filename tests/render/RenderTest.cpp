@@ -39,9 +39,11 @@ QRgb cellColour(char32_t code) { return qRgb(int(code % 32) * 8, int(code / 32) 
 
 struct Folder {
     QTemporaryDir dir;
+    // The path as the author's file dialogs give it: with the system's separators (a glyph
+    // sheet is told from a TrueType font by its drive's ":\" on Windows).
     QString bmp(const QString& name, const QImage& image) const
     {
-        return testpictures::writeBmp(dir.filePath(name), image);
+        return QDir::toNativeSeparators(testpictures::writeBmp(dir.filePath(name), image));
     }
     // A PanelConfig that the play can draw: a panel of the given size, 20 x 12 next button,
     // 16 x 16 choice buttons, fonts as given.
@@ -391,7 +393,7 @@ private slots:
         QFETCH(QString, reason);
         Folder f;
         core::PanelConfig c = f.config(QSize(100, 50), QStringLiteral("DejaVu Sans#10"));
-        const QString broken = f.dir.filePath(QStringLiteral("broken.bmp"));
+        const QString broken = QDir::toNativeSeparators(f.dir.filePath(QStringLiteral("broken.bmp")));
         QFile file(broken);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("BM no picture");

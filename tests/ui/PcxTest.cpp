@@ -265,6 +265,9 @@ private slots:
 
     void loadPictureOpensRegularFilesOnly()
     {
+#ifdef Q_OS_WIN
+        QSKIP(fifowatch::noFifoReason);
+#endif
         QTemporaryDir dir;
         fifowatch::FifoWatch fifo(dir.filePath(QStringLiteral("pipe.pcx")).toStdString());
         QVERIFY(fifo.made());
