@@ -4,6 +4,7 @@
 #include "render/PanelFit.h"
 #include "render/PanelLook.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 namespace cli {
@@ -18,6 +19,14 @@ public:
     explicit QtLintFit(const std::string& configPath) : previous_(qInstallMessageHandler(quiet))
     {
         if (!QCoreApplication::instance()) {
+#ifdef Q_OS_WIN
+            // The offscreen window system of Windows reads the fonts of one folder: the
+            // system's, where installed fonts are, unless told otherwise.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) {
+                const QString windows = qEnvironmentVariable("SystemRoot", QStringLiteral("C:\\Windows"));
+                qputenv("QT_QPA_FONTDIR", QDir(windows).filePath(QStringLiteral("Fonts")).toUtf8());
+            }
+#endif
             // One application for the process, on no display.
             static int argc = 3;
             static char name[] = "convoria-cli", option[] = "-platform", platform[] = "offscreen";

@@ -86,6 +86,8 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
   [ -n "$found" ] || { echo "windows: the compiler's $dll was not found" >&2; exit 1; }
 done
 x86_64-w64-mingw32-strip --strip-unneeded "$folder"/*.exe "$folder"/*.dll "$folder"/*/*.dll
+# The build's own program folder runs too, as on Linux: the same DLLs and plugins beside it.
+(cd "$folder" && cp -r --parents *.dll platforms imageformats styles "$build/kit/kit/")
 
 step "checking what the programs and plugins import"
 # Every DLL imported by a program or a plugin (and by the DLLs they bring) is in the folder or is

@@ -66,7 +66,14 @@ cli_help=$("$wine" "$user_dir/convoria-cli.exe" --help 2>&1 | tr -d '\r') || fai
 echo "$cli_help" | grep -q '^usage\|^Usage\|convoria-cli' || fail "convoria-cli.exe --help said: $cli_help"
 check
 
-display=:$((90 + RANDOM % 9))
+# A Wine session started without a display keeps its desktop without one: end it first.
+"$wineserver" -k >/dev/null 2>&1 || true
+"$wineserver" -w
+display=
+for n in $(seq 90 99); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
+done
+[ -n "$display" ] || fail "no free X display between :90 and :99"
 Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$scratch/xvfb.log" 2>&1 &
 xvfb_pid=$!
 export DISPLAY=$display
@@ -94,7 +101,8 @@ save_as() {
   dialog=$(wait_window '^Save') || return 1
   xdotool windowactivate --sync "$dialog" 2>/dev/null || true
   sleep 1
-  xdotool key --clearmodifiers ctrl+a
+  # The name field holds the current name, selected or not: clear it as a person would.
+  xdotool key --clearmodifiers End shift+Home BackSpace
   xdotool type --delay 20 "$target"
   sleep 0.5
   xdotool key --clearmodifiers Return
@@ -105,11 +113,15 @@ saved_win="$local_appdata\\Gespeichert – Разговор.dlg"
 saved=$(unix_path "$saved_win")
 rm -f "$saved"
 "$wine" "$user_dir/Convoria.exe" "$example_win" >"$scratch/convoria-win.log" 2>&1 &
-main=$(wait_window '^Convoria') || { import -window root "$scratch/fail.png" 2>/dev/null || true; fail "Convoria.exe showed no main window"; }
+shown() {  # on failure: what the screen and the program showed, kept in the build folder
+  import -window root "$build/smoke-failure.png" 2>/dev/null || true
+  cat "$scratch"/*-win.log >&2 2>/dev/null || true
+}
+main=$(wait_window '^Convoria') || { shown; fail "Convoria.exe showed no main window"; }
 check
-save_as "$main" "$saved_win" || fail "Convoria.exe showed no Save As dialog"
+save_as "$main" "$saved_win" || { shown; fail "Convoria.exe showed no Save As dialog"; }
 for _ in $(seq 60); do [ -s "$saved" ] && break; sleep 0.5; done
-[ -s "$saved" ] || fail "Convoria.exe did not save the example as $saved_win"
+[ -s "$saved" ] || { shown; fail "Convoria.exe did not save the example as $saved_win"; }
 sleep 1
 xdotool key --clearmodifiers --window "$main" ctrl+q 2>/dev/null || true
 "$wineserver" -k >/dev/null 2>&1 || true

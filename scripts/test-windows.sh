@@ -28,6 +28,7 @@ if grep -rnE '#include <(unistd|pwd|grp|dlfcn|spawn|fcntl|termios|sys/[a-z_]+)\.
 fi
 
 scripts/build-windows.sh
+qt=$(scripts/build-qt-windows.sh)
 folder=$build/Convoria
 dist=$build/dist
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/kit/CMakeCache.txt")
@@ -56,9 +57,14 @@ trap cleanup EXIT
 
 step "making the Wine prefix"
 "$wine" wineboot -i >"$scratch/wineboot.log" 2>&1 || { cat "$scratch/wineboot.log"; exit 1; }
+# DejaVu installed on this Windows, as on the Linux machine: the fit check measures in it.
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf /usr/share/fonts/truetype/dejavu/DejaVuSerif*.ttf \
+  "$WINEPREFIX/drive_c/windows/Fonts/"
 
-# The test programs find Qt's DLLs, the compiler's and the plugins in the program folder.
-test_env=(env WINEPATH="Z:$folder" QT_PLUGIN_PATH="Z:$folder" QT_QPA_PLATFORM=offscreen)
+# The test programs find Qt's DLLs and the compiler's in the program folder (Qt6Test.dll in
+# Qt's), their plugins through qt.conf beside them: Wine passes no QT_* variable.
+test_env=(env WINEPATH="Z:$folder;Z:$qt/bin")
+printf '[Paths]\nPlugins = Z:%s\n' "$folder" >"$build/kit/tests/qt.conf"
 
 step "running core_tests.exe"
 status=0
@@ -76,12 +82,14 @@ for exe in "$build"/kit/tests/{ui,render,editor,panel}_*.exe; do
   name=$(basename "$exe" .exe)
   log=$scratch/$name.log
   status=0
-  (cd "$scratch" && timeout 600 "${test_env[@]}" "$wine" "$exe" >"$log" 2>&1) || status=$?
-  totals=$(grep -E '^Totals: ' "$log" | tail -1)
+  # Qt Test's report into a file of its own: Wine does not hand a Windows program's standard
+  # output to a redirection reliably.
+  (cd "$scratch" && timeout 600 "${test_env[@]}" "$wine" "$exe" -o "$log,txt" >"$log.out" 2>&1) || status=$?
+  totals=$(grep -E '^Totals: ' "$log" | tail -1 || true)
   echo "windows: $name: ${totals:-no totals} (exit $status)"
   read -r p f s < <(echo "$totals" | sed -n 's/^Totals: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped.*/\1 \2 \3/p') || true
   if [ "$status" -ne 0 ] || [ -z "${p:-}" ] || [ "${f:-1}" -ne 0 ]; then
-    grep -E '^(FAIL!|   Loc:|QFATAL|QWARN)' "$log" | head -40 >&2 || tail -40 "$log" >&2
+    { grep -E -A3 '^(FAIL!|QFATAL)' "$log" || tail -20 "$log" "$log.out"; } 2>/dev/null | head -60 >&2
     window_failed+=("$name")
   else
     passed=$((passed + p)); skipped=$((skipped + s))
