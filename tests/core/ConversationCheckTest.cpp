@@ -380,22 +380,29 @@ Dialog5
     EXPECT_EQ(fit.asked, (std::vector<std::string>{"player: A LONG line\\nand a short one", "entity: Pass.",
                                                    "choice 0+: Yes", "entity: LONG too", "choice 1: A LONG no",
                                                    "entity: nobody speaks"}));
-    ASSERT_EQ(found.size(), 4u);
-    EXPECT_EQ(found[0].index, 5);
-    EXPECT_EQ(found[0].kind, ProblemKind::LineTooWide);
-    EXPECT_EQ(found[0].dialog, 1);
-    EXPECT_EQ(found[0].message, "too wide");
-    EXPECT_EQ(found[1].index, 17);
-    EXPECT_EQ(found[1].dialog, 4);
-    EXPECT_EQ(found[2].index, 19);
-    EXPECT_EQ(found[2].kind, ProblemKind::ChoiceTooWide);
-    EXPECT_EQ(found[2].dialog, 3);
-    EXPECT_EQ(found[3].kind, ProblemKind::MissingGlyph);
-    EXPECT_STREQ(core::problemKindName(found[3].kind), "missing-glyph");
+    // Dialog1 with its second text and Dialog5 without a speaker are problems of their own.
+    ASSERT_EQ(found.size(), 6u);
+    EXPECT_EQ(found[0].index, 2);
+    EXPECT_EQ(found[0].kind, ProblemKind::SpokenWithSeveralTexts);
+    EXPECT_EQ(found[1].index, 5);
+    EXPECT_EQ(found[1].kind, ProblemKind::LineTooWide);
+    EXPECT_EQ(found[1].dialog, 1);
+    EXPECT_EQ(found[1].message, "too wide");
+    EXPECT_EQ(found[2].index, 17);
+    EXPECT_EQ(found[2].dialog, 4);
+    EXPECT_EQ(found[3].index, 19);
+    EXPECT_EQ(found[3].kind, ProblemKind::ChoiceTooWide);
+    EXPECT_EQ(found[3].dialog, 3);
+    EXPECT_EQ(found[4].kind, ProblemKind::MissingGlyph);
+    EXPECT_STREQ(core::problemKindName(found[4].kind), "missing-glyph");
+    EXPECT_EQ(found[5].kind, ProblemKind::SpokenWithoutSpeaker);
 
     // Without a fit nothing is measured.
     options.fit = nullptr;
-    EXPECT_TRUE(core::checkConversation(tree, options).empty());
+    const std::vector<core::Problem> unmeasured = core::checkConversation(tree, options);
+    ASSERT_EQ(unmeasured.size(), 2u);
+    EXPECT_EQ(unmeasured[0].kind, ProblemKind::SpokenWithSeveralTexts);
+    EXPECT_EQ(unmeasured[1].kind, ProblemKind::SpokenWithoutSpeaker);
 }
 
 } // namespace
