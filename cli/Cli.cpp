@@ -4,13 +4,17 @@
 #include "cli/JsonForest.h"
 #include "cli/LintCommand.h"
 
+#include "core/ConversationCheck.h"
+#include "core/Cp1252.h"
 #include "core/DialogFile.h"
 #include "core/Failure.h"
 #include "core/KitFolder.h"
 #include "core/PlatformFiles.h"
+#include "core/References.h"
 #include "core/SafeFile.h"
 
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <ostream>
 #include <string>
@@ -35,10 +39,17 @@ const char* const kUsage =
     "  dump --json FILE      Print the conversation as JSON: an array of the top-level\n"
     "                        nodes, each an object with text, imageIndex, selectedIndex,\n"
     "                        stateIndex, overlayIndex, data and children.\n"
-    "  build IN.json OUT.dlg Write a conversation from JSON of the form dump --json\n"
+    "  build IN.json OUT.dlg [--allow-changes]\n"
+    "                        Write a conversation from JSON of the form dump --json\n"
     "                        prints. Only text is required; missing numbers take the\n"
     "                        editor's values (0, 0, -1, -1, 0). Dialog texts are\n"
     "                        renumbered exactly as opening the file would renumber them.\n"
+    "                        A text longer than 255 characters, or with characters\n"
+    "                        that Windows-1252 cannot hold, is refused: each such node\n"
+    "                        and what writing it would change go to standard error and\n"
+    "                        nothing is written (exit 1). With --allow-changes the file\n"
+    "                        is written (texts cut, such characters as \"?\") and the\n"
+    "                        changes are listed on standard error.\n"
     "  check FILE            Read the file; exit 0 when it is a valid conversation,\n"
     "                        otherwise print the error and exit 1.\n"
     "  generate FILE.dlg [--name NAME] [--program-folder DIR]\n"
@@ -105,14 +116,56 @@ int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     return 0;
 }
 
-int build(const std::vector<std::string>& args, std::ostream&, std::ostream&)
+// One line per text that the conversation file cannot hold as it stands: the node, and
+// what writing it would change.
+void listTextChanges(const core::SaveChanges& changes, const std::string& lead, std::ostream& err)
 {
+    for (const core::SaveChange& change : changes.first) {
+        const std::string& text = change.node->text();
+        const core::StoredTextFit fit = core::storedTextFit(text, core::kMaxStoredText);
+        std::string line = lead + "node " + std::to_string(change.index);
+        if (change.dialog > 0)
+            line += " in Dialog" + std::to_string(change.dialog);
+        line += ": \"" + plainDumpText(core::firstWords(text, 40)) + "\"";
+        if (change.shortened)
+            line += ": " + std::to_string(fit.length) + " characters cut to " + std::to_string(core::kMaxStoredText);
+        if (change.replaced) {
+            const std::string stored = core::cp1252ToUtf8(core::utf8ToCp1252(text, core::kMaxStoredText));
+            line += ": characters that Windows-1252 cannot hold (" + plainDumpText(fit.unstorable)
+                    + ") written as \"?\": \"" + plainDumpText(core::firstWords(stored, 40)) + "\"";
+        }
+        err << line << '\n';
+    }
+}
+
+int build(const std::vector<std::string>& args, std::ostream&, std::ostream& err)
+{
+    bool allowChanges = false;
+    std::vector<std::string> files;
+    for (const std::string& a : args) {
+        if (a == "--allow-changes")
+            allowChanges = true;
+        else
+            files.push_back(a);
+    }
+    if (files.size() != 2)
+        return usageError(err, "build needs IN.json and OUT.dlg");
     int error = 0;
-    const core::ReadHandle in = core::openForReading(args[0], &error);
+    const core::ReadHandle in = core::openForReading(files[0], &error);
     if (!in)
-        throw core::Failure("Cannot open file \"" + args[0] + "\". " + core::systemErrorText(error));
-    const core::DialogTree tree = readJsonForest(in.get(), args[0]);
-    core::save(tree, args[1]);
+        throw core::Failure("Cannot open file \"" + files[0] + "\". " + core::systemErrorText(error));
+    const core::DialogTree tree = readJsonForest(in.get(), files[0]);
+    // A text the file cannot hold as it stands is never changed without the author's word.
+    const core::SaveChanges changes = core::textsChangedBySave(tree, std::numeric_limits<std::size_t>::max());
+    if (changes.count > 0 && !allowChanges) {
+        listTextChanges(changes, "convoria-cli build: ", err);
+        err << "convoria-cli build: nothing written: " << changes.count
+            << (changes.count == 1 ? " text" : " texts")
+            << " would be shortened or changed (give --allow-changes to write them so)\n";
+        return 1;
+    }
+    core::save(tree, files[1]);
+    listTextChanges(changes, "convoria-cli build: changed: ", err);
     return 0;
 }
 
@@ -156,8 +209,6 @@ int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
         if (command == "dump")
             return dump(args, out, err);
         if (command == "build") {
-            if (args.size() != 2)
-                return usageError(err, "build needs IN.json and OUT.dlg");
             return build(args, out, err);
         }
         if (command == "check") {

@@ -1,6 +1,7 @@
 #include "cli/LintCommand.h"
 
 #include "cli/CommandLine.h"
+#include "cli/JsonForest.h"
 #include "cli/LintFit.h"
 
 #include "core/ConversationCheck.h"
@@ -79,7 +80,9 @@ int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     } else {
         std::string line;
         for (const core::Problem& p : problems) {
-            line = file + ':' + std::to_string(p.index) + ": " + p.message + '\n';
+            // Control characters of a node text are written as dump writes them: one
+            // problem stays one line, and no text can print a problem of its own.
+            line = plainDumpText(file) + ':' + std::to_string(p.index) + ": " + plainDumpText(p.message) + '\n';
             out << line;
         }
     }

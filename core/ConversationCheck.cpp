@@ -31,6 +31,13 @@ const char* problemKindName(ProblemKind kind)
     case ProblemKind::LinesBelowPanel: return "lines-below-panel";
     case ProblemKind::ChoiceTooWide: return "choice-too-wide";
     case ProblemKind::MissingGlyph: return "missing-glyph";
+    case ProblemKind::SpokenWithoutSpeaker: return "spoken-without-speaker";
+    case ProblemKind::SpokenWithSeveralTexts: return "spoken-with-several-texts";
+    case ProblemKind::SpokenWithoutType: return "spoken-without-type";
+    case ProblemKind::RootMissing: return "root-missing";
+    case ProblemKind::NoDialog: return "no-dialog";
+    case ProblemKind::ChoiceBelowPanel: return "choice-below-panel";
+    case ProblemKind::ChoiceOverNextButton: return "choice-over-next-button";
     }
     return "unknown";
 }
@@ -46,6 +53,8 @@ ProblemKind problemKind(FitKind kind)
     case FitKind::LinesBelowPanel: return ProblemKind::LinesBelowPanel;
     case FitKind::ChoiceTooWide: return ProblemKind::ChoiceTooWide;
     case FitKind::MissingGlyph: return ProblemKind::MissingGlyph;
+    case FitKind::ChoiceBelowPanel: return ProblemKind::ChoiceBelowPanel;
+    case FitKind::ChoiceOverNextButton: return ProblemKind::ChoiceOverNextButton;
     }
     return ProblemKind::LineTooWide;
 }
@@ -70,7 +79,15 @@ public:
             visit(i, n);
         for (const Pending& p : references_)
             reference(p);
-        configuration();
+        const DialogNode* first = tree_.firstTopLevel();
+        if (!first || first->text() != grammar::rootText())
+            add(0, nullptr, ProblemKind::RootMissing,
+                first ? "the conversation does not begin with Root: tree index 0 is \"" + quoted(first) + "\""
+                      : "the conversation has no nodes, not even Root");
+        else
+            configuration();  // the configuration node belongs to Root
+        if (dialogs_ == 0)
+            add(0, nullptr, ProblemKind::NoDialog, "the conversation has no dialog");
         // The references were judged after the walk; each node's own problems keep their order.
         std::stable_sort(problems_.begin(), problems_.end(),
                          [](const Problem& a, const Problem& b) { return a.index < b.index; });
@@ -116,12 +133,34 @@ private:
 
     void dialog(int i, const DialogNode* n)
     {
+        ++dialogs_;
         if (grammar::isDecisionDialog(n))
             return;  // its first child is a choice; each choice is judged on its own
-        if (n->imageIndex() == grammar::kDecisionImage && !hasTextNode(n))
+        if (n->imageIndex() == grammar::kDecisionImage && !hasTextNode(n)) {
             add(i, n, ProblemKind::DecisionWithoutChoices, n->text() + " is a decision without choices");
-        else if (!hasTextNode(n))
+            return;
+        }
+        if (!hasTextNode(n)) {
             add(i, n, ProblemKind::SpokenWithoutText, n->text() + " has no text node");
+            return;
+        }
+        // A spoken dialog is shown by its type, its speaker and its first text: the game
+        // and the play read them, and nothing else tells who speaks.
+        int texts = 0;
+        bool speaker = false, type = false;
+        for (const DialogNode* c = n->firstChild(); c; c = c->nextSibling()) {
+            texts += grammar::startsWith(c->text(), "Text = ") ? 1 : 0;
+            speaker = speaker || grammar::startsWith(c->text(), "Speaker = ");
+            type = type || c->text() == "Type = Text";
+        }
+        if (!type)
+            add(i, n, ProblemKind::SpokenWithoutType, n->text() + " has no \"Type = Text\" node");
+        if (!speaker)
+            add(i, n, ProblemKind::SpokenWithoutSpeaker,
+                n->text() + " has no \"Speaker = \" node: nothing says who speaks");
+        if (texts > 1)
+            add(i, n, ProblemKind::SpokenWithSeveralTexts,
+                n->text() + " has " + std::to_string(texts) + " text nodes: only the first is shown");
     }
 
     void choice(int i, const DialogNode* n)
@@ -250,6 +289,7 @@ private:
     std::vector<Pending> references_;
     std::vector<Problem> problems_;
     std::vector<FitIssue> fitIssues_;
+    int dialogs_ = 0;
 };
 
 } // namespace

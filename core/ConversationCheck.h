@@ -29,6 +29,13 @@ enum class ProblemKind {
     LinesBelowPanel,         // the lines of a spoken text run past the bottom of the panel
     ChoiceTooWide,           // a choice text runs past the room beside its button
     MissingGlyph,            // a bitmap font's glyph sheet holds no glyph for a character
+    SpokenWithoutSpeaker,    // a spoken dialog without a "Speaker = " node
+    SpokenWithSeveralTexts,  // a spoken dialog with more than one "Text = " node
+    SpokenWithoutType,       // a spoken dialog without its "Type = Text" node
+    RootMissing,             // the node at tree index 0 is not "Root"
+    NoDialog,                // the conversation holds no dialog
+    ChoiceBelowPanel,        // a choice's button or text runs past the bottom of the panel
+    ChoiceOverNextButton,    // a choice text runs into the next choice's button
 };
 
 // The kind as a stable word for machines: "missing-target", "text-too-long", ...

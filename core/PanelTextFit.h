@@ -13,6 +13,8 @@ enum class FitKind {
     LinesBelowPanel,  // the lines of a spoken text run past the bottom of the panel
     ChoiceTooWide,    // a choice text runs past the room beside its button
     MissingGlyph,     // a bitmap font's glyph sheet holds no glyph for a character
+    ChoiceBelowPanel,  // a choice's button or text runs past the bottom of the panel
+    ChoiceOverNextButton,  // a choice text runs into the next choice's button
 };
 
 struct FitIssue {

@@ -152,6 +152,7 @@ public:
         usable_ = !existingFolderName;
         if (usable_)
             makeFolder(folder_);  // a failure shows at the first copy
+        projectsMissing_ = !folderExists(programFolder_ + "Projects");
 
         for (const ProjectSource& source : projectSources(config, configPath, programFolder_)) {
             if (source.required) {
@@ -163,6 +164,7 @@ public:
         }
 
         const std::string conversationPath = folder_ + documentName;
+        failWithoutProjectsFolder();
         if (!usable_)
             throw Failure(cannotCreate(conversationPath, ENOENT));
         if (documentName.empty())
@@ -208,9 +210,19 @@ private:
         const fs::file_type there = fs::symlink_status(fs::u8path(target), ec).type();
         if (!ec && there != fs::file_type::not_found)
             return;  // there already
+        failWithoutProjectsFolder();
         if (!usable_)
             throw Failure(cannotCreate(target, ENOENT));
         copyFile(source, target);
+    }
+
+    // Without the folder "Projects" nothing can be written: the error names that folder, not
+    // the file that happened to be written first.
+    void failWithoutProjectsFolder() const
+    {
+        if (projectsMissing_)
+            throw Failure("Cannot create the project folder \"" + folder_ + "\". The folder \"" + programFolder_
+                          + "Projects\" does not exist.");
     }
 
     const DialogTree& tree_;
@@ -220,6 +232,7 @@ private:
     const ConversationWriter& writeConversation_;
     std::string folder_;
     bool usable_ = false;
+    bool projectsMissing_ = false;
 };
 
 } // namespace

@@ -124,6 +124,23 @@ void DialogTreeModel::markDeletedTargets(const std::vector<DialogNode*>& nodes)
     }
 }
 
+void DialogTreeModel::setDeletedTargets(const std::unordered_set<const DialogNode*>& nodes)
+{
+    std::vector<const DialogNode*> touched;
+    for (const DialogNode* n : deletedTargets_)
+        if (!nodes.count(n))
+            touched.push_back(n);
+    for (const DialogNode* n : nodes)
+        if (!deletedTargets_.count(n))
+            touched.push_back(n);
+    deletedTargets_ = nodes;
+    for (const DialogNode* n : touched) {
+        const QModelIndex i = indexOf(n);
+        if (i.isValid())
+            emit dataChanged(i, i);
+    }
+}
+
 bool DialogTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     DialogNode* n = node(index);

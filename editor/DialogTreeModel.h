@@ -56,6 +56,9 @@ public:
     void markDeletedTargets(const std::vector<core::DialogNode*>& nodes);
     const std::unordered_set<const core::DialogNode*>& deletedTargets() const { return deletedTargets_; }
     void clearDeletedTargets() { deletedTargets_.clear(); }
+    // Puts back the marks of another state of the tree (undo and redo); the rows whose mark
+    // came or went are announced.
+    void setDeletedTargets(const std::unordered_set<const core::DialogNode*>& nodes);
 
     // Between these two, changed nodes are collected and announced once, together: for
     // edits of many single nodes in one command (kept references rewritten).

@@ -365,8 +365,14 @@ bool DialogTreeView::viewportEvent(QEvent* event)
 // expanders of nodes that cannot collapse.
 void DialogTreeView::mousePressEvent(QMouseEvent* event)
 {
-    if (!onExpander(event->position().toPoint()))
-        QTreeView::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    if (onExpander(at))
+        return;
+    // A press on empty space below the last node keeps the selection, as the tree's
+    // commands keep acting on the highlighted node.
+    if (!indexAt(at).isValid())
+        return;
+    QTreeView::mousePressEvent(event);
 }
 
 void DialogTreeView::mouseReleaseEvent(QMouseEvent* event)
@@ -395,6 +401,11 @@ void DialogTreeView::focusInEvent(QFocusEvent* event)
 {
     ++choosingCurrent_;
     QTreeView::focusInEvent(event);
+    // The node the view makes current by itself is shown selected, as every node the
+    // commands act on is.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && selectionModel() && !selectionModel()->hasSelection())
+        selectionModel()->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     --choosingCurrent_;
 }
 

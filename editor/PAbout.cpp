@@ -170,6 +170,14 @@ QPixmap TAboutBox::logo(int size)
     return pm;
 }
 
+void TAboutBox::showEvent(QShowEvent* event)
+{
+    // The window opens with Okay focused, each time: Enter closes it, as in every dialog;
+    // the link is one Tab away.
+    OKButton->setFocus(Qt::OtherFocusReason);
+    QDialog::showEvent(event);
+}
+
 void TAboutBox::OKButtonClick()
 {
     accept();

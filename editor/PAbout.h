@@ -51,6 +51,9 @@ public:
     QLabel* Comments = nullptr;
     LinkLabel* Link = nullptr;
     QPushButton* OKButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace convoria

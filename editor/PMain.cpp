@@ -54,6 +54,7 @@ QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 
 // The tree display at the standard window size, as conversation files store it.
 const QSize kTreeDisplayStandard(473, 553);
+constexpr int kTreeMinimumWidth = 300;
 
 const QString kWrongType = QStringLiteral(
     "The variable seems to have the wrong type!\n\r\n\rexpamles:\n\r Char: a\n\r  Short: 123\n\r Float: 123.001\n\r"
@@ -115,6 +116,8 @@ void TForm1::buildLayout()
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setAccessibleName(QStringLiteral("Dialog tree"));
     TreeView1->setDialogModel(model_);
+    // However narrow the window or wide the panels beside it, the tree stays usable.
+    TreeView1->setMinimumWidth(kTreeMinimumWidth);
     left->addWidget(TreeView1, 1);
     auto* updateRow = new QHBoxLayout;
     Edit1 = new QLineEdit(central);
@@ -232,6 +235,7 @@ void TForm1::buildLayout()
         Edit7 = new QLineEdit(box);
         Edit7->setObjectName(QStringLiteral("Edit7"));
         SpeedButton1 = pictureButton(QStringLiteral("SpeedButton1"), QStringLiteral("Add decision"), Picture::AddVariable);
+    SpeedButton1->setAccessibleName(QStringLiteral("Add variable operation"));
         g->addWidget(ui::buddyLabel(QStringLiteral("Var name:"), ComboBox1, box), 0, 0);
         g->addWidget(ComboBox1, 0, 1);
         g->addWidget(ui::buddyLabel(QStringLiteral("Var type:"), ComboBox3, box), 1, 0);
@@ -250,6 +254,7 @@ void TForm1::buildLayout()
         ComboBox2->setEditable(true);
         ComboBox2->setInsertPolicy(QComboBox::NoInsert);
         SpeedButton2 = pictureButton(QStringLiteral("SpeedButton2"), QStringLiteral("Add decision"), Picture::AddCall);
+    SpeedButton2->setAccessibleName(QStringLiteral("Add function call"));
         g->addWidget(ui::buddyLabel(QStringLiteral("Function name: "), ComboBox2, box), 0, 0);
         g->addWidget(ComboBox2, 0, 1);
         g->addWidget(new QLabel(QStringLiteral("MyFunction, Param1, Param2, ..., Param4"), box), 1, 1);
@@ -266,6 +271,7 @@ void TForm1::buildLayout()
         SpinEdit1->setBounds(1, 9999);
         SpinEdit1->setValue(1);
         SpeedButton3 = pictureButton(QStringLiteral("SpeedButton3"), QStringLiteral("Add decision"), Picture::AddGoto);
+    SpeedButton3->setAccessibleName(QStringLiteral("Add goto"));
         g->addWidget(ui::buddyLabel(QStringLiteral("Go to dialog"), SpinEdit1, box), 0, 0);
         g->addWidget(SpinEdit1, 0, 1);
         g->addWidget(SpeedButton3, 0, 2);
@@ -286,6 +292,7 @@ void TForm1::buildLayout()
         SpinEdit3->setBounds(1, 9999);
         SpinEdit3->setValue(1);
         SpeedButton4 = pictureButton(QStringLiteral("SpeedButton4"), QStringLiteral("Add decision"), Picture::AddDeleteAction);
+    SpeedButton4->setAccessibleName(QStringLiteral("Add delete action"));
         g->addWidget(ui::buddyLabel(QStringLiteral("Delete choice"), SpinEdit2, box), 0, 0);
         g->addWidget(SpinEdit2, 0, 1);
         g->addWidget(ui::buddyLabel(QStringLiteral("from dialog"), SpinEdit3, box), 1, 0);
@@ -325,6 +332,12 @@ void TForm1::buildLayout()
 
     // Wiring: every handler runs as a command, so no failure escapes it.
     connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, ui::command(this, &TForm1::TreeView1Changing));
+    // The update field follows the selected node however it changes: mouse, keys, search,
+    // a command, undo and redo, an in-place edit.
+    connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TForm1::fillUpdateField);
+    connect(TreeView1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TForm1::fillUpdateField);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &TForm1::selectedTextChanged);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TForm1::fillUpdateField);
     connect(TreeView1, &DialogTreeView::treeClicked, this, ui::command(this, &TForm1::TreeView1Click));
     connect(TreeView1, &DialogTreeView::deleteKeyReleased, this, ui::command(this, &TForm1::TreeView1KeyUp));
     connect(TreeView1, &DialogTreeView::nodeDropped, this, ui::command(this, &TForm1::TreeView1DragDrop));
@@ -420,6 +433,8 @@ void TForm1::FormCreate(const QString& commandLineFile)
     changed_ = false;
     // Selecting a node expands it; every node is expanded anyway and none can collapse.
     ReadRecent();
+    // The panels are made when first asked for; they take their remembered places then.
+    panelsRestored_ = restoreState(settings::mainWindowPanels());
     configFolder_ = QDir::toNativeSeparators(ui::programPath(QStringLiteral("Configs"))) + QDir::separator();
     if (!commandLineFile.isEmpty() && QFileInfo(commandLineFile).isFile())
         ui::runCommand(this, [&] { openDocument(commandLineFile, true); });
@@ -453,7 +468,15 @@ core::TreeDisplaySize TForm1::treeDisplaySize() const
 
 // ------------------------------------------------------------------ the tree view
 
-DialogNode* TForm1::selectedNode() const { return model_->node(TreeView1->currentIndex()); }
+DialogNode* TForm1::selectedNode() const
+{
+    // Only a node that the tree shows selected counts: a current row without the highlight
+    // is no choice the author can see.
+    const QModelIndex current = TreeView1->currentIndex();
+    if (!current.isValid() || !TreeView1->selectionModel()->isSelected(current))
+        return nullptr;
+    return model_->node(current);
+}
 
 void TForm1::selectNode(const DialogNode* node)
 {
@@ -472,16 +495,28 @@ void TForm1::TreeView1Changing()
     changed_ = true;
 }
 
-void TForm1::TreeView1Click()
+void TForm1::TreeView1Click() { fillUpdateField(); }
+
+void TForm1::fillUpdateField()
 {
+    // The field always shows the node that Update would change: a text left from another
+    // node would overwrite this one.
     const DialogNode* node = selectedNode();
-    if (!node)
+    if (!node) {
+        Edit1->clear();
         return;
+    }
     const bool updatable = core::grammar::isUpdatableByClick(node->text());
     Edit1->setEnabled(updatable);
     SpeedButton13->setEnabled(updatable);
-    if (updatable)
-        Edit1->setText(qt(node->text()));
+    Edit1->setText(qt(node->text()));
+}
+
+void TForm1::selectedTextChanged(const QModelIndex& first, const QModelIndex& last)
+{
+    const QModelIndex current = TreeView1->currentIndex();
+    if (current.isValid() && current.row() >= first.row() && current.row() <= last.row())
+        fillUpdateField();
 }
 
 void TForm1::TreeView1KeyUp() { deleteSelected(); }
@@ -517,20 +552,36 @@ void TForm1::CheckConversation1Click()
 {
     if (!problemsDock_) {
         problemsDock_ = new ProblemsDock(model_, this);
-        addDockWidget(Qt::LeftDockWidgetArea, problemsDock_);
+        // Where the author put the panel last (another side, floating, its size) holds;
+        // the first time it goes beside the tree.
+        const bool placed = panelsRestored_ && restoreDockWidget(problemsDock_);
+        if (!placed)
+            addDockWidget(Qt::LeftDockWidgetArea, problemsDock_);
         connect(problemsDock_, &ProblemsDock::problemActivated, this, &TForm1::showProblemNode);
-        // The panel takes room beside the tree: the window grows by it where the screen
-        // allows, so the tree keeps its width.
-        const int room = problemsDock_->sizeHint().width();
-        if (!isMaximized() && !isFullScreen()) {
-            QRect frame = geometry();
-            const QScreen* screen = this->screen();
-            const int widest = screen ? screen->availableGeometry().width() - (frameGeometry().width() - width())
-                                      : frame.width() + room;
-            frame.setWidth(qMin(frame.width() + room, qMax(widest, frame.width())));
-            setGeometry(ui::keptOnScreen(frame, screen));
+        const auto remember = [this] { settings::setMainWindowPanels(saveState()); };
+        connect(problemsDock_, &QDockWidget::dockLocationChanged, this, remember);
+        connect(problemsDock_, &QDockWidget::topLevelChanged, this, remember);
+        if (!placed && dockWidgetArea(problemsDock_) == Qt::LeftDockWidgetArea) {
+            // The panel takes room beside the tree: the window grows by it where the screen
+            // allows, so the tree keeps its width; where it does not, the panel takes no
+            // more than the tree can give (the tree keeps its minimum width).
+            const int wanted = problemsDock_->sizeHint().width();
+            if (!isMaximized() && !isFullScreen()) {
+                // Measured on the frame (title bar and borders included), so that the whole
+                // window stays on the screen.
+                const QRect outer = frameGeometry(), inner = geometry();
+                const QMargins borders(inner.left() - outer.left(), inner.top() - outer.top(),
+                                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+                QRect frame = outer;
+                const QScreen* screen = this->screen();
+                const int widest = screen ? screen->availableGeometry().width() : frame.width() + wanted;
+                frame.setWidth(qMin(frame.width() + wanted, qMax(widest, frame.width())));
+                setGeometry(ui::keptOnScreen(frame, screen).marginsRemoved(borders));
+            }
+            const int spare = centralWidget()->width() - centralWidget()->minimumSizeHint().width();
+            const int room = qMax(problemsDock_->minimumSizeHint().width(), qMin(wanted, spare));
+            resizeDocks({problemsDock_}, {room}, Qt::Horizontal);
         }
-        resizeDocks({problemsDock_}, {room}, Qt::Horizontal);
     }
     problemsDock_->show();
     problemsDock_->raise();
@@ -854,10 +905,13 @@ void TForm1::Edit3Change() { searchPosition_ = -1; }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (FormClose())
+    if (FormClose()) {
+        if (problemsDock_)
+            settings::setMainWindowPanels(saveState());
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 } // namespace convoria

@@ -7,6 +7,9 @@
 #include "core/UndoHistory.h"
 
 #include <QMainWindow>
+
+#include <deque>
+#include <unordered_set>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -187,6 +190,9 @@ private:
     // FormClose: whether the window may close.
     bool FormClose();
     void preparePlacement();
+    // Shows the selected node's text in the update field (empty without a selected node).
+    void fillUpdateField();
+    void selectedTextChanged(const QModelIndex& first, const QModelIndex& last);
     void deleteSelected();
     void searchStep();
     QToolButton* pictureButton(const QString& name, const QString& hint, Picture picture);
@@ -208,6 +214,13 @@ private:
     // Opens the play window and plays from the dialog that holds from (null: Dialog1).
     void openPlay(const core::DialogNode* from);
     void connectHistory();
+    // Keeps the marks of the state a stored step left (stepsBefore: steps that stood before
+    // it; keptBefore: steps the history held before it).
+    void keepMarksOfStep(std::size_t stepsBefore, std::size_t keptBefore);
+    // The history starts afresh: the present marks are those of its only state.
+    void restartMarks();
+
+    friend class EditStep;
 
     core::DialogTree tree_;
     core::UndoHistory history_{tree_};
@@ -220,7 +233,11 @@ private:
     QString saveDialogName_;  // the save dialog's name, chosen last
     std::int32_t searchPosition_ = -1;
     int quietSelection_ = 0;  // >0 while the selection changes as a side effect of an edit
+    // The deleted-target marks of every state the history can return to: entry i belongs
+    // to the tree with the first i steps standing.
+    std::deque<std::unordered_set<const core::DialogNode*>> marksOfStates_;
     ProblemsDock* problemsDock_ = nullptr;
+    bool panelsRestored_ = false;  // the remembered places of the panels were read
     PlayWindow* playWindow_ = nullptr;
     QSpacerItem* treeFoot_ = nullptr;  // room below the update field
 

@@ -83,6 +83,7 @@ bool TForm1::openDocument(const QString& path, bool addToRecent)
         return false;
     }
     history_.clear();
+    restartMarks();
     refreshUndoActions();
     documentPath_ = path;
     updateCaption();
@@ -283,6 +284,7 @@ void TForm1::resetDocument()
         tree_.setImageIndex(root, core::grammar::kRootImage);
     }
     history_.clear();
+    restartMarks();
     refreshUndoActions();
     documentPath_.clear();
     updateCaption();

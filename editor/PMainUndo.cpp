@@ -42,8 +42,12 @@ EditStep::EditStep(TForm1& form, const QString& name) : form_(form) { form_.hist
 
 EditStep::~EditStep()
 {
-    if (form_.history().end())
+    const std::size_t stepsBefore = form_.history().position();
+    const std::size_t keptBefore = form_.history().size();
+    if (form_.history().end()) {
         form_.setChanged(true);
+        form_.keepMarksOfStep(stepsBefore, keptBefore);
+    }
     if (!form_.history().recording())
         form_.refreshUndoActions();
 }
@@ -71,7 +75,27 @@ void TForm1::connectHistory()
         tree_.setText(node, text);
     });
     history_.clear();
+    restartMarks();
     refreshUndoActions();
+}
+
+void TForm1::restartMarks()
+{
+    marksOfStates_.assign(1, model_->deletedTargets());
+}
+
+void TForm1::keepMarksOfStep(std::size_t stepsBefore, std::size_t keptBefore)
+{
+    // A history that started afresh by itself (the tree changed outside it) has forgotten
+    // the states the marks were kept for.
+    if (marksOfStates_.size() != keptBefore + 1)
+        marksOfStates_.assign(keptBefore + 1, {});
+    // The states after stepsBefore were undone and are gone with their steps.
+    marksOfStates_.resize(stepsBefore + 1);
+    marksOfStates_.push_back(model_->deletedTargets());
+    // The oldest steps that the history no longer keeps take their states along.
+    while (marksOfStates_.size() > history_.size() + 1)
+        marksOfStates_.pop_front();
 }
 
 void TForm1::refreshUndoActions()
@@ -102,9 +126,12 @@ void TForm1::stepThroughHistory(bool forward)
     }
     if (stepped) {
         changed_ = true;
-        // Marks of references whose dialog a delete took away belong to the tree as it was
-        // after that delete; stepping through the history leaves another tree.
-        model_->clearDeletedTargets();
+        // A mark belongs to the state of the tree: the one stepped to gets its own back.
+        const std::size_t state = history_.position();
+        if (state < marksOfStates_.size() && marksOfStates_.size() == history_.size() + 1)
+            model_->setDeletedTargets(marksOfStates_[state]);
+        else
+            model_->setDeletedTargets({});
         if (shown) {
             selectNode(shown);
             TreeView1->scrollTo(model_->indexOf(shown));

@@ -54,6 +54,17 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent)
     CheckBox1->setGeometry(8, 80, 427, qMax(40, CheckBox1->sizeHint().height()));
     CheckBox1->setChecked(settings::keepReferences());
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm8::CheckBox1Click);
+
+    // The settings apply at once; Close (Enter, Esc) only closes.
+    CloseButton = new QPushButton(QStringLiteral("Close"), this);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    const QSize closeSize(qMax(75, CloseButton->sizeHint().width()), 25);
+    CloseButton->setGeometry(443 - 8 - closeSize.width(), 286 - 8 - closeSize.height(), closeSize.width(),
+                             closeSize.height());
+    CloseButton->setDefault(true);
+    Button1->setAutoDefault(false);
+    Button2->setAutoDefault(false);
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 TForm8::~TForm8() = default;

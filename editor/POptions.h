@@ -29,6 +29,7 @@ public:
 
     QPushButton* Button1 = nullptr;  // "Register *.dlg extension"
     QPushButton* Button2 = nullptr;  // "Unregister extension"
+    QPushButton* CloseButton = nullptr;
     // "Keep goto and delete numbers on their dialogs", stored per user.
     QCheckBox* CheckBox1 = nullptr;
 

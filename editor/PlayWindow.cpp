@@ -16,7 +16,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -186,6 +188,8 @@ PlayWindow::PlayWindow(DialogTreeModel* model, std::function<void(const core::Di
         auto* b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
+        // A click leaves the keyboard with the panel, so the play's keys go on working.
+        b->setFocusPolicy(Qt::TabFocus);
         buttons->addWidget(b);
         return b;
     };
@@ -194,6 +198,7 @@ PlayWindow::PlayWindow(DialogTreeModel* model, std::function<void(const core::Di
     NextButton = button(QStringLiteral("&Next"), "NextButton");
     buttons->addStretch(1);
     ShowInEditorButton = button(QStringLiteral("&Show in editor"), "ShowInEditorButton");
+    CloseButton = button(QStringLiteral("&Close"), "CloseButton");
     left->addLayout(buttons);
     outer->addLayout(left, 1);
 
@@ -252,10 +257,22 @@ PlayWindow::PlayWindow(DialogTreeModel* model, std::function<void(const core::Di
     rebuild_->setInterval(0);
     connect(rebuild_, &QTimer::timeout, this, &PlayWindow::takeUpAgain);
 
-    connect(RestartButton, &QPushButton::clicked, this, &PlayWindow::restart);
-    connect(BackButton, &QPushButton::clicked, this, &PlayWindow::back);
-    connect(NextButton, &QPushButton::clicked, this, &PlayWindow::next);
+    // After a step by button the keys of the play go to the panel again.
+    const auto thenPanel = [this](void (PlayWindow::*step)()) {
+        return [this, step] {
+            (this->*step)();
+            Panel->setFocus(Qt::OtherFocusReason);
+        };
+    };
+    connect(RestartButton, &QPushButton::clicked, this, thenPanel(&PlayWindow::restart));
+    connect(BackButton, &QPushButton::clicked, this, thenPanel(&PlayWindow::back));
+    connect(NextButton, &QPushButton::clicked, this, thenPanel(&PlayWindow::next));
     connect(ShowInEditorButton, &QPushButton::clicked, this, &PlayWindow::showInEditor);
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
+    // Esc closes the window, as it closes every dialog.
+    auto* closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    closeKey->setObjectName(QStringLiteral("CloseKey"));
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
     connect(PlayerName, &QLineEdit::textChanged, this, &PlayWindow::render);
     connect(EntityName, &QLineEdit::textChanged, this, &PlayWindow::render);
     connect(Panel, &PanelView::hovered, this, &PlayWindow::hover);
@@ -282,7 +299,17 @@ PlayWindow::PlayWindow(DialogTreeModel* model, std::function<void(const core::Di
         startNode_ = nullptr;
         treeChanging();
     });
-    resize(1180, 760);
+    // 1180 by 760, or less where the screen's available area (what panels and task bars
+    // leave) is smaller: the whole frame stays on the screen.
+    QSize size(1180, 760);
+    if (const QScreen* screen = parent ? parent->screen() : this->screen()) {
+        QSize frame(16, 40);  // borders and title bar, until the window system tells
+        if (const QWidget* window = parent ? parent->window() : nullptr; window && window->isVisible())
+            frame = window->frameGeometry().size() - window->geometry().size();
+        size = size.boundedTo(screen->availableGeometry().size() - frame);
+    }
+    resize(size.expandedTo(minimumSizeHint()));
+    ui::keepOnScreenWhenShown(this);
 }
 
 PlayWindow::~PlayWindow() = default;

@@ -95,6 +95,7 @@ public:
     QPushButton* BackButton = nullptr;
     QPushButton* NextButton = nullptr;
     QPushButton* ShowInEditorButton = nullptr;
+    QPushButton* CloseButton = nullptr;
     QLineEdit* PlayerName = nullptr;
     QLineEdit* EntityName = nullptr;
     QTreeWidget* Variables = nullptr;

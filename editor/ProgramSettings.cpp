@@ -7,6 +7,7 @@ namespace convoria::settings {
 namespace {
 
 const char* const kKeepReferences = "Editing/KeepReferencesOnDialogs";
+const char* const kMainWindowPanels = "Window/MainWindowPanels";
 
 // The system's own place (the registry on Windows) unless a test has chosen files.
 QSettings store()
@@ -20,5 +21,9 @@ QSettings store()
 bool keepReferences() { return store().value(QLatin1String(kKeepReferences), false).toBool(); }
 
 void setKeepReferences(bool on) { store().setValue(QLatin1String(kKeepReferences), on); }
+
+QByteArray mainWindowPanels() { return store().value(QLatin1String(kMainWindowPanels)).toByteArray(); }
+
+void setMainWindowPanels(const QByteArray& state) { store().setValue(QLatin1String(kMainWindowPanels), state); }
 
 } // namespace convoria::settings

@@ -97,19 +97,23 @@ std::vector<FitMark> PanelFit::spoken(const QStringList& lines, bool player) con
             glyphArea = area;
         glyphText += lines[i];
     }
+    // Empty lines at the end draw nothing: they cannot run below the panel.
+    int drawn = int(lines.size());
+    while (drawn > 0 && lines[drawn - 1].isEmpty())
+        --drawn;
     if (h > 0) {
         const int held = box.y() >= panelHeight ? 0 : (panelHeight - box.y()) / h;
-        if (lines.size() > held) {
+        if (drawn > held) {
             int widest = 0;
-            for (int i = held; i < lines.size(); ++i)
+            for (int i = held; i < drawn; ++i)
                 widest = std::max(widest, m.width(lines[i]));
             const QString holds = held == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(held);
-            const QString run = lines.size() - held == 1
+            const QString run = drawn - held == 1
                                     ? QStringLiteral("line %1 runs").arg(held + 1)
-                                    : QStringLiteral("lines %1 to %2 run").arg(held + 1).arg(lines.size());
+                                    : QStringLiteral("lines %1 to %2 run").arg(held + 1).arg(drawn);
             out.push_back({core::FitKind::LinesBelowPanel,
                            QStringLiteral("%1 below the panel: the text box holds %2 of %3").arg(run, holds, pixels(h)),
-                           QRect(box.x(), box.y() + held * h, std::max(widest, 1), int(lines.size() - held) * h)});
+                           QRect(box.x(), box.y() + held * h, std::max(widest, 1), (drawn - held) * h)});
         }
     }
     if (m.bitmap)
@@ -134,12 +138,40 @@ std::vector<FitMark> PanelFit::choice(const QString& text, int k, bool followed)
             bound = QStringLiteral("the next choice's button");
         }
     }
-    if (!text.isEmpty() && at.x() + w > limit)
+    const bool tooWide = !text.isEmpty() && at.x() + w > limit;
+    if (tooWide)
         out.push_back({core::FitKind::ChoiceTooWide,
                        QStringLiteral("the choice text runs %1 past %2 (%3 wide, %4 fit beside its button)")
                            .arg(pixels(at.x() + w - limit), bound, pixels(w))
                            .arg(limit - at.x()),
                        area});
+    // The button and its text, as they are drawn: below the panel's bottom edge they are cut
+    // off, or not seen at all.
+    const QSize button = look_.choiceUp.size();
+    const QRect buttonArea(layout.choiceButton(k), button);
+    const QRect textArea = text.isEmpty() ? QRect() : area;
+    const QRect choiceArea = buttonArea.united(textArea);
+    const int panelHeight = look_.background.height();
+    if (choiceArea.bottom() >= panelHeight) {
+        const QString how = choiceArea.top() >= panelHeight
+                                ? QStringLiteral("lies wholly below the panel (%1 down, the panel is %2 high)")
+                                      .arg(pixels(choiceArea.top()), pixels(panelHeight))
+                                : QStringLiteral("runs %1 below the panel (the panel is %2 high)")
+                                      .arg(pixels(choiceArea.bottom() + 1 - panelHeight), pixels(panelHeight));
+        out.push_back({core::FitKind::ChoiceBelowPanel, QStringLiteral("the choice ") + how, choiceArea});
+    }
+    // Choices one above the other: a text taller than the step between the buttons runs into
+    // the next choice, its button and the row its text is drawn in.
+    if (followed && !tooWide && !textArea.isEmpty()) {
+        const QPoint nextButton = layout.choiceButton(k + 1);
+        const QRect nextRow(nextButton, QSize(std::max(1, look_.background.width() - nextButton.x()), button.height()));
+        if (textArea.intersects(nextRow))
+            out.push_back({core::FitKind::ChoiceOverNextButton,
+                           QStringLiteral("the choice text runs %1 into the next choice's button and row (its line "
+                                          "is %2 high)")
+                               .arg(pixels(textArea.intersected(nextRow).height()), pixels(m.lineHeight)),
+                           area});
+    }
     if (m.bitmap)
         glyphs(m, text, QStringLiteral("player font"), area, out);
     return out;

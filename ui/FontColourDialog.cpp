@@ -1,15 +1,21 @@
 #include "ui/FontColourDialog.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cstdlib>
+#include <limits>
 
 namespace ui {
 namespace {
@@ -45,10 +51,17 @@ const QList<std::pair<QString, QColor>>& FontColourDialog::namedColours()
 FontColourDialog::FontColourDialog(const QFont& font, const QColor& colour, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Select Font"));
-    fonts_ = new QFontDialog(font, this);
+    fonts_ = new QFontDialog(this);
     fonts_->setObjectName(QStringLiteral("fontChooser"));
     fonts_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     fonts_->setWindowFlags(Qt::Widget);
+    fonts_->setCurrentFont(withFaceStyle(font));
+    // The panel draws no underline and no strike-out: they are not offered.
+    for (QCheckBox* effect : fonts_->findChildren<QCheckBox*>())
+        effect->hide();
+    for (QGroupBox* group : fonts_->findChildren<QGroupBox*>())
+        if (!group->findChildren<QCheckBox*>().isEmpty())
+            group->hide();
 
     colours_ = new QComboBox(this);
     colours_->setObjectName(QStringLiteral("colourList"));
@@ -79,7 +92,44 @@ FontColourDialog::FontColourDialog(const QFont& font, const QColor& colour, QWid
     layout->addWidget(buttons);
 }
 
-QFont FontColourDialog::selectedFont() const { return fonts_->currentFont(); }
+QFont FontColourDialog::selectedFont() const
+{
+    QFont font = fonts_->currentFont();
+    font.setUnderline(false);
+    font.setStrikeOut(false);
+    return font;
+}
+
+QFont FontColourDialog::withFaceStyle(const QFont& font)
+{
+    if (!font.styleName().isEmpty())
+        return font;
+    const QString family = font.family();
+    QString best;
+    int bestScore = std::numeric_limits<int>::max();
+    for (const QString& style : QFontDatabase::styles(family)) {
+        // Slanted faces count as italic, whether their style says Italic or Oblique.
+        if (QFontDatabase::font(family, style, 12).italic() != font.italic())
+            continue;
+        const int weight = QFontDatabase::weight(family, style);
+        if ((weight >= QFont::DemiBold) != font.bold())
+            continue;
+        // The nearest weight first; of equal weights the face of ordinary width.
+        const bool otherWidth = style.contains(QLatin1String("Condensed"), Qt::CaseInsensitive)
+                                || style.contains(QLatin1String("Narrow"), Qt::CaseInsensitive)
+                                || style.contains(QLatin1String("Expanded"), Qt::CaseInsensitive)
+                                || style.contains(QLatin1String("Wide"), Qt::CaseInsensitive);
+        const int score = std::abs(weight - font.weight()) * 4 + (otherWidth ? 2 : 0) + (style.size() > 16 ? 1 : 0);
+        if (score < bestScore) {
+            bestScore = score;
+            best = style;
+        }
+    }
+    QFont exact = font;
+    if (!best.isEmpty())
+        exact.setStyleName(best);
+    return exact;
+}
 
 QColor FontColourDialog::selectedColour() const { return colours_->currentData(kColourRole).value<QColor>(); }
 

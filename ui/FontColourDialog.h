@@ -18,6 +18,11 @@ public:
     QFont selectedFont() const;
     QColor selectedColour() const;
 
+    // font with the style name of its own face (weight and slant, the plain width before a
+    // condensed or expanded one), so that a font dialog opens on exactly that face and not
+    // on the first style of the family that matches loosely.
+    static QFont withFaceStyle(const QFont& font);
+
     // The named colours the list offers, in order; a colour outside them joins the list.
     static const QList<std::pair<QString, QColor>>& namedColours();
 

@@ -113,7 +113,7 @@ public:
         QFontDialog::FontDialogOptions options;
         if (scalableOnly)
             options |= QFontDialog::ScalableFonts;
-        const QFont font = QFontDialog::getFont(&ok, initial, parent, QString(), options);
+        const QFont font = QFontDialog::getFont(&ok, FontColourDialog::withFaceStyle(initial), parent, QString(), options);
         if (!ok)
             return std::nullopt;
         return font;

@@ -326,6 +326,55 @@ TEST_F(CliTest, BuildReportsTheFirstFaultInTreeOrder)
     EXPECT_FALSE(fs::exists(file("x.dlg")));
 }
 
+TEST_F(CliTest, BuildRefusesTextsTheFileCannotHoldUnlessAllowed)
+{
+    const std::string polish = "Text = Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144 \U0001F642";
+    const std::string longText = "Text = " + std::string(300 - 7, 'a');
+    const nlohmann::json forest = nlohmann::json::array(
+        {{{"text", "Root"}, {"imageIndex", 3}},
+         {{"text", "Dialog1"}, {"children", {{{"text", "Type = Text"}}, {{"text", "Speaker = Entity"}}, {{"text", polish}}}}},
+         {{"text", "Dialog2"}, {"children", {{{"text", "Type = Text"}}, {{"text", "Speaker = Player"}}, {{"text", longText}}}}},
+         {{"text", "Dialog3"}, {"children", {{{"text", "Type = Text"}}, {{"text", "Speaker = Player"}}, {{"text", "Text = Gr\u00fc\u00dfe"}}}}}});
+    write("in.json", forest.dump());
+    const std::string polishLine = "node 4 in Dialog1: \"Text = Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144 \U0001F642\": characters that "
+                                   "Windows-1252 cannot hold (\u017c \u0142 \u0107 \u0119 \u015b) written as \"?\": "
+                                   "\"Text = Za?\u00f3?? g??l? ja?? ?\"\n";
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        bool written;
+        std::string lead;  // in front of each listed change
+    } rows[] = {
+        {{"build", file("in.json"), file("out.dlg")}, 1, false, "convoria-cli build: "},
+        {{"build", "--allow-changes", file("in.json"), file("out.dlg")}, 0, true, "convoria-cli build: changed: "},
+        {{"build", file("in.json"), file("out.dlg"), "--allow-changes"}, 0, true, "convoria-cli build: changed: "},
+    };
+    for (const auto& row : rows) {
+        fs::remove(file("out.dlg"));
+        const Result r = runCli(row.args);
+        EXPECT_EQ(r.code, row.code) << r.err;
+        EXPECT_EQ(fs::exists(file("out.dlg")), row.written);
+        std::string expected = row.lead + polishLine;
+        expected += row.lead + "node 8 in Dialog2: \"Text = aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\u2026\": 300 characters cut to 255\n";
+        if (!row.written)
+            expected += "convoria-cli build: nothing written: 2 texts would be shortened or changed (give "
+                        "--allow-changes to write them so)\n";
+        EXPECT_EQ(r.err, expected);
+        EXPECT_EQ(r.out, "");
+        if (row.written) {
+            const core::LoadedDialog built = core::readDialogFile(file("out.dlg"));
+            EXPECT_EQ(built.tree.nodeAt(4)->text(), "Text = Za?\u00f3?? g??l? ja?? ?");
+            EXPECT_EQ(built.tree.nodeAt(8)->text(), longText.substr(0, 255));
+            EXPECT_EQ(built.tree.nodeAt(12)->text(), "Text = Gr\u00fc\u00dfe");
+        }
+    }
+    // A conversation the file holds as it stands builds as before, without a word.
+    write("fine.json", kJson);
+    const Result r = runCli({"build", file("fine.json"), file("fine.dlg")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(CliTest, BuildTakesTheKeysInAnyOrder)
 {
     write("first.json", R"([{"text": "Root", "imageIndex": 3, "children": [{"text": "Config = x"}]},

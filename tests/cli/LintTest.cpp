@@ -78,6 +78,23 @@ TEST_F(Lint, ProblemsAreOneLineEachWithTheFileAndTreeIndex)
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(Lint, ControlCharactersInATextCannotForgeALine)
+{
+    // A node text with a line break or a tab prints escaped, as dump prints it: each problem
+    // stays one line, and the text cannot add a problem of its own.
+    const struct {
+        std::string breakChars;
+        std::string escaped;
+    } rows[] = {{"\n", "\\x0A"}, {"\r\n", "\\x0D\\x0A"}, {"\t", "\\x09"}};
+    for (const auto& row : rows) {
+        const std::string forged = "x.dlg:0: forged";
+        const std::string file = conversation("broken.dlg", "Goto = 12" + row.breakChars + forged);
+        const Result r = lint({"--program-folder=" + program, file});
+        EXPECT_EQ(r.code, 3);
+        EXPECT_EQ(r.out, file + ":6: Goto = 12" + row.escaped + forged + ": names no dialog number\n") << r.out;
+    }
+}
+
 TEST_F(Lint, JsonGivesIndexDialogKindAndMessage)
 {
     const std::string file = conversation("broken.dlg", "Delete = 1 from 2");

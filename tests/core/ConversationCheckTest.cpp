@@ -111,7 +111,24 @@ INSTANTIATE_TEST_SUITE_P(
     Conversations, CheckTable,
     ::testing::Values(
         Case{"clean", kClean, {}},
-        Case{"root alone", "Root\n", {{0, ProblemKind::NoConfiguration, 0}}},
+        Case{"root alone", "Root\n", {{0, ProblemKind::NoConfiguration, 0}, {0, ProblemKind::NoDialog, 0}}},
+        Case{"root and its configuration alone", "Root\n  Config = /p.ini\n", {{0, ProblemKind::NoDialog, 0}}},
+        Case{"no Root at tree index 0: no configuration guessed from another node",
+             "Dialog1\n  Type = Text\n  Speaker = Player\n  Text = Hi\n",
+             {{0, ProblemKind::RootMissing, 0}}},
+        Case{"Root not first", "Dialog1\n  Type = Text\n  Speaker = Player\n  Text = Hi\nRoot\n  Config = /p.ini\n",
+             {{0, ProblemKind::RootMissing, 0}}},
+        Case{"malformed spoken dialogs",
+             "Root\n  Config = /p.ini\n"
+             "Dialog1\n  Type = Text\n  Text = Who is speaking?\n"
+             "Dialog2\n  Type = Text\n  Speaker = Entity\n  Text = One\n  Text = Two\n"
+             "Dialog3\n  Speaker = Player\n  Text = Untyped\n"
+             "Dialog4\n  Choice = 1\n    Text = Go\n    Dialog5\n      Type = Text\n      Text = a\n      Text = b\n",
+             {{2, ProblemKind::SpokenWithoutSpeaker, 1},
+              {5, ProblemKind::SpokenWithSeveralTexts, 2},
+              {10, ProblemKind::SpokenWithoutType, 3},
+              {16, ProblemKind::SpokenWithoutSpeaker, 5},
+              {16, ProblemKind::SpokenWithSeveralTexts, 5}}},
         Case{"goto and delete to missing dialogs",
              "Root\n  Config = /p.ini\nDialog1\n  Type = Text\n  Speaker = Player\n  Text = Hi\n"
              "  Goto = 12\n  Delete = 7\n  Delete = 1 from 9\n",
@@ -193,6 +210,11 @@ TEST(ConversationCheck, KindsHaveStableNames)
     EXPECT_STREQ(core::problemKindName(ProblemKind::MissingTarget), "missing-target");
     EXPECT_STREQ(core::problemKindName(ProblemKind::ChoiceFromSpoken), "choice-from-spoken");
     EXPECT_STREQ(core::problemKindName(ProblemKind::MissingProjectFile), "missing-project-file");
+    EXPECT_STREQ(core::problemKindName(ProblemKind::SpokenWithoutSpeaker), "spoken-without-speaker");
+    EXPECT_STREQ(core::problemKindName(ProblemKind::SpokenWithSeveralTexts), "spoken-with-several-texts");
+    EXPECT_STREQ(core::problemKindName(ProblemKind::SpokenWithoutType), "spoken-without-type");
+    EXPECT_STREQ(core::problemKindName(ProblemKind::RootMissing), "root-missing");
+    EXPECT_STREQ(core::problemKindName(ProblemKind::NoDialog), "no-dialog");
 }
 
 // ------------------------------------------------------------------ files
@@ -358,22 +380,29 @@ Dialog5
     EXPECT_EQ(fit.asked, (std::vector<std::string>{"player: A LONG line\\nand a short one", "entity: Pass.",
                                                    "choice 0+: Yes", "entity: LONG too", "choice 1: A LONG no",
                                                    "entity: nobody speaks"}));
-    ASSERT_EQ(found.size(), 4u);
-    EXPECT_EQ(found[0].index, 5);
-    EXPECT_EQ(found[0].kind, ProblemKind::LineTooWide);
-    EXPECT_EQ(found[0].dialog, 1);
-    EXPECT_EQ(found[0].message, "too wide");
-    EXPECT_EQ(found[1].index, 17);
-    EXPECT_EQ(found[1].dialog, 4);
-    EXPECT_EQ(found[2].index, 19);
-    EXPECT_EQ(found[2].kind, ProblemKind::ChoiceTooWide);
-    EXPECT_EQ(found[2].dialog, 3);
-    EXPECT_EQ(found[3].kind, ProblemKind::MissingGlyph);
-    EXPECT_STREQ(core::problemKindName(found[3].kind), "missing-glyph");
+    // Dialog1 with its second text and Dialog5 without a speaker are problems of their own.
+    ASSERT_EQ(found.size(), 6u);
+    EXPECT_EQ(found[0].index, 2);
+    EXPECT_EQ(found[0].kind, ProblemKind::SpokenWithSeveralTexts);
+    EXPECT_EQ(found[1].index, 5);
+    EXPECT_EQ(found[1].kind, ProblemKind::LineTooWide);
+    EXPECT_EQ(found[1].dialog, 1);
+    EXPECT_EQ(found[1].message, "too wide");
+    EXPECT_EQ(found[2].index, 17);
+    EXPECT_EQ(found[2].dialog, 4);
+    EXPECT_EQ(found[3].index, 19);
+    EXPECT_EQ(found[3].kind, ProblemKind::ChoiceTooWide);
+    EXPECT_EQ(found[3].dialog, 3);
+    EXPECT_EQ(found[4].kind, ProblemKind::MissingGlyph);
+    EXPECT_STREQ(core::problemKindName(found[4].kind), "missing-glyph");
+    EXPECT_EQ(found[5].kind, ProblemKind::SpokenWithoutSpeaker);
 
     // Without a fit nothing is measured.
     options.fit = nullptr;
-    EXPECT_TRUE(core::checkConversation(tree, options).empty());
+    const std::vector<core::Problem> unmeasured = core::checkConversation(tree, options);
+    ASSERT_EQ(unmeasured.size(), 2u);
+    EXPECT_EQ(unmeasured[0].kind, ProblemKind::SpokenWithSeveralTexts);
+    EXPECT_EQ(unmeasured[1].kind, ProblemKind::SpokenWithoutSpeaker);
 }
 
 } // namespace

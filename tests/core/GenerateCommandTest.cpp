@@ -90,7 +90,9 @@ TEST_F(GenerateCommand, FailuresGoToTheErrorStream)
 
     fs::remove_all(program + "/Projects");
     EXPECT_EQ(run({dlg}, program), 1);
-    EXPECT_NE(err.str().find("Cannot create file"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("The folder \"" + platform::joined({program, "Projects"}) + "\" does not exist."),
+              std::string::npos)
+        << err.str();
     EXPECT_EQ(out.str(), "");
 }
 

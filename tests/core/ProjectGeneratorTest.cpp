@@ -459,19 +459,31 @@ TEST_F(Generator, NeverSavedDocumentFailsAtTheConversationCopy)
     EXPECT_EQ(files.count("WDLAction.wdl"), 0u);
 }
 
-TEST_F(Generator, MissingProjectsFolderFailsAtTheFirstCopy)
+TEST_F(Generator, MissingProjectsFolderIsNamed)
 {
+    // The error names the folder that is missing, not the first file the run would write.
     fs::remove_all(program + "Projects");
-    try {
-        run();
-        FAIL() << "no failure";
-    } catch (const core::Failure& f) {
-        EXPECT_EQ(std::string(f.what()),
-                  "Cannot create file \"" + program + platform::joined({"Projects", "talk", "bg.bmp"}) + "\". "
-                      + core::systemErrorText(ENOENT));
+    const std::string missing = "The folder \"" + program + "Projects\" does not exist.";
+    const struct {
+        const char* name;
+        std::string folder;
+    } cases[] = {
+        {"talk", program + platform::joined({"Projects", "talk", ""})},
+        {"other", program + platform::joined({"Projects", "other", ""})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.messages.clear();
+        prompts.answers.push_back(std::string(c.name));
+        try {
+            run();
+            ADD_FAILURE() << "no failure";
+        } catch (const core::Failure& f) {
+            EXPECT_EQ(std::string(f.what()), "Cannot create the project folder \"" + c.folder + "\". " + missing);
+        }
+        EXPECT_FALSE(fs::exists(program + "Projects"));
+        EXPECT_TRUE(prompts.messages.empty());
     }
-    EXPECT_FALSE(fs::exists(program + "Projects"));
-    EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(Generator, NamesThatLeaveTheProjectsFolderWriteNothing)
@@ -537,8 +549,9 @@ TEST_F(Generator, DotNamesWithoutTheProjectsFolderFailWithoutWriting)
             run();
             ADD_FAILURE() << "no failure";
         } catch (const core::Failure& f) {
-            const std::string target = program + platform::joined({"Projects", name, "bg.bmp"});
-            EXPECT_EQ(std::string(f.what()).rfind("Cannot create file \"" + target + "\"", 0), 0u) << f.what();
+            EXPECT_EQ(std::string(f.what()), "Cannot create the project folder \"" + program
+                                                 + platform::joined({"Projects", name, ""}) + "\". The folder \"" + program
+                                                 + "Projects\" does not exist.");
         }
         EXPECT_EQ(listing(tmp.path() / "kit"), kitBefore);
     }

@@ -970,15 +970,16 @@ void DocumentTest::everyLoadClearsTheUpdateField()
         w.form->N4Click();
     }
     QVERIFY(w.form->Edit1->text().isEmpty());
-    // A text node of the new document selected with the keyboard (no click rule) and Update:
-    // the old text goes nowhere.
+    // A text node of the new document selected by a command and Update: the field shows that
+    // node, and the old text goes nowhere.
     w.form->Memo1->setPlainText(QStringLiteral("added"));
     w.form->SpeedButton7Click();
     w.select("Text = added");
+    QCOMPARE(w.form->Edit1->text(), QStringLiteral("Text = added"));
     const std::string before = dump(w.tree());
     w.prompts.clear();
     w.form->SpeedButton13Click();
-    QCOMPARE(w.prompts.texts(PromptRecord::Message), QStringList{QStringLiteral("Field is empty!")});
+    QVERIFY(w.prompts.records.isEmpty());
     QCOMPARE(dump(w.tree()), before);
 }
 
@@ -1257,6 +1258,9 @@ void DocumentTest::menuShortcutsWorkInTextFields()
     };
     auto* greedy = new GreedyField(w.form->centralWidget());
     greedy->show();
+    // The update field takes the keyboard while a node it can change is selected.
+    w.spoken(1);
+    w.select("Text = t1");
     QWidget* fields[] = {greedy, w.form->Edit3, w.form->Memo1, w.form->Edit1, w.form->Edit5, w.form->Edit7};
     for (QWidget* field : fields) {
         field->setFocus();

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QScopeGuard>
@@ -40,6 +41,8 @@ private slots:
     void startUpIgnoresAMissingFile();
     void startUpReportsAnUnreadableFile();
     void clickRuleFollowsRealClicks();
+    void updateFieldShowsTheSelectedNode();
+    void commandsActOnlyOnAShownSelection();
     void changedFlagRules();
     void nodesStayExpanded();
     void inPlaceEditingByClickingTheSelectedNode();
@@ -64,24 +67,38 @@ void MainWindowTest::controlsCaptionsHintsAndInitialState()
     QCOMPARE(f.minimumSize(), QSize(800, 660));
     QCOMPARE(f.geometry().size(), QSize(920, 660));
 
+    // The four action buttons share their hint with Add decision; a screen reader still
+    // hears what each one does.
     const struct {
         const char* name;
         const char* hint;
+        const char* accessible;
     } buttons[] = {
-        {"SpeedButton13", "Update selected"}, {"SpeedButton7", "Add dialog"},     {"SpeedButton8", "Add choice"},
-        {"SpeedButton9", "Remove choice"},    {"SpeedButton10", "Clear choices"}, {"SpeedButton11", "Add decision"},
-        {"SpeedButton1", "Add decision"},     {"SpeedButton2", "Add decision"},   {"SpeedButton3", "Add decision"},
-        {"SpeedButton4", "Add decision"},     {"SpeedButton12", "Search"},        {"SpeedButton14", "Delete selected"},
-        {"SpeedButton6", "Generate Project"},
+        {"SpeedButton13", "Update selected", "Update selected"},
+        {"SpeedButton7", "Add dialog", "Add dialog"},
+        {"SpeedButton8", "Add choice", "Add choice"},
+        {"SpeedButton9", "Remove choice", "Remove choice"},
+        {"SpeedButton10", "Clear choices", "Clear choices"},
+        {"SpeedButton11", "Add decision", "Add decision"},
+        {"SpeedButton1", "Add decision", "Add variable operation"},
+        {"SpeedButton2", "Add decision", "Add function call"},
+        {"SpeedButton3", "Add decision", "Add goto"},
+        {"SpeedButton4", "Add decision", "Add delete action"},
+        {"SpeedButton12", "Search", "Search"},
+        {"SpeedButton14", "Delete selected", "Delete selected"},
+        {"SpeedButton6", "Generate Project", "Generate Project"},
     };
+    QSet<QString> names;
     for (const auto& b : buttons) {
         auto* button = f.findChild<QToolButton*>(QString::fromLatin1(b.name));
         QVERIFY2(button, b.name);
         QCOMPARE(button->toolTip(), QString::fromLatin1(b.hint));
-        QCOMPARE(button->accessibleName(), QString::fromLatin1(b.hint));
+        QCOMPARE(button->accessibleName(), QString::fromLatin1(b.accessible));
+        names.insert(button->accessibleName());
         QVERIFY2(!button->icon().isNull(), b.name);
         QVERIFY(button->text().isEmpty() || button->toolButtonStyle() == Qt::ToolButtonIconOnly);
     }
+    QCOMPARE(names.size(), int(std::size(buttons)));
     auto* exitButton = f.findChild<QToolButton*>(QStringLiteral("SpeedButton5"));
     QVERIFY(exitButton && exitButton->toolTip().isEmpty() && !exitButton->icon().isNull());
 
@@ -341,26 +358,144 @@ void MainWindowTest::clickRuleFollowsRealClicks()
     QCOMPARE(f.selectedNode(), w.find("Dialog1"));
     QVERIFY(!f.Edit1->isEnabled());
     QVERIFY(!f.SpeedButton13->isEnabled());
-    QVERIFY(f.Edit1->text().isEmpty());
     w.clickNode("Text = t1");
     QVERIFY(f.Edit1->isEnabled());
     QVERIFY(f.SpeedButton13->isEnabled());
     QCOMPARE(f.Edit1->text(), QStringLiteral("Text = t1"));
     w.clickNode("Root");
     QVERIFY(!f.Edit1->isEnabled());
-    QCOMPARE(f.Edit1->text(), QStringLiteral("Text = t1"));  // keeps its text
-    // A keyboard selection does not run the rule.
+    // The keyboard runs the same rule.
     f.TreeView1->setFocus();
     QTest::keyClick(f.TreeView1, Qt::Key_Down);
     QCOMPARE(f.selectedNode(), w.find("Dialog1"));
+    QVERIFY(!f.Edit1->isEnabled());
     QTest::keyClick(f.TreeView1, Qt::Key_Down);
     QCOMPARE(f.selectedNode(), w.find("Type = Text"));
-    QVERIFY(!f.Edit1->isEnabled());
+    QVERIFY(f.Edit1->isEnabled());
+    QCOMPARE(f.Edit1->text(), QStringLiteral("Type = Text"));
     // Choices disable the field too.
     w.choices({QStringLiteral("a")});
     f.SpeedButton11Click();
     w.clickNode("Choice = 1");
     QVERIFY(!f.Edit1->isEnabled());
+}
+
+void MainWindowTest::updateFieldShowsTheSelectedNode()
+{
+    // However the selection moves, the field holds the text of the node that Update changes,
+    // and Update with that text leaves the tree as it is.
+    struct Case {
+        const char* how;
+        std::function<void(Windows&)> move;
+        const char* shown;  // the text in the field afterwards ("" for an empty field)
+    };
+    const Case cases[] = {
+        {"arrow keys to the next dialog's speaker",
+         [](Windows& w) {
+             w.form->TreeView1->setFocus();
+             for (int i = 0; i < 3; ++i)
+                 QTest::keyClick(w.form->TreeView1, Qt::Key_Down);
+         },
+         "Speaker = Player"},
+        {"search",
+         [](Windows& w) {
+             w.form->Edit3->setText(QStringLiteral("t2"));
+             w.form->SpeedButton12Click();
+         },
+         "Text = t2"},
+        {"selected by a command",
+         [](Windows& w) { w.form->selectNode(w.find("Dialog2")->childAt(0)); },
+         "Type = Text"},
+        {"in-place edit with F2",
+         [](Windows& w) {
+             w.form->TreeView1->setFocus();
+             QTest::keyClick(w.form->TreeView1, Qt::Key_F2);
+             auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+             QVERIFY(editor);
+             editor->setText(QStringLiteral("Text = typed in place"));
+             QTest::keyClick(editor, Qt::Key_Return);
+             QTRY_VERIFY(!w.form->treeView()->isEditing());
+         },
+         "Text = typed in place"},
+        {"undo of an update",
+         [](Windows& w) {
+             w.form->Edit1->setText(QStringLiteral("Text = changed"));
+             w.form->SpeedButton13Click();
+             w.form->selectNode(w.find("Dialog2"));
+             w.form->Undo1->trigger();
+         },
+         "Text = t1"},
+        {"deleting the selected dialog",
+         [](Windows& w) {
+             w.clickNode("Dialog1");
+             w.prompts.confirmAnswers = {true};
+             w.form->SpeedButton14Click();
+         },
+         "Dialog1"},  // the next dialog, renumbered, is selected
+        {"the selection taken away with Ctrl+Space",
+         [](Windows& w) {
+             w.form->TreeView1->setFocus();
+             QTest::keyClick(w.form->TreeView1, Qt::Key_Space, Qt::ControlModifier);
+             QVERIFY(!w.form->treeView()->selectionModel()->isSelected(w.indexOf("Text = t1")));
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        Windows w;
+        w.spoken(3);
+        w.showActive();
+        convoria::TForm1& f = *w.form;
+        w.clickNode("Text = t1");
+        QCOMPARE(f.Edit1->text(), QStringLiteral("Text = t1"));
+        c.move(w);
+        QVERIFY2(f.Edit1->text() == QString::fromLatin1(c.shown), c.how);
+        const std::string before = dump(w.tree());
+        w.prompts.clear();
+        f.SpeedButton13Click();
+        QVERIFY2(dump(w.tree()) == before, c.how);
+        if (!*c.shown) {
+            QVERIFY2(!f.selectedNode(), c.how);
+            QCOMPARE(w.prompts.texts(ui::PromptRecord::Message),
+                     QStringList{QStringLiteral("Select an element you want to update!")});
+        }
+    }
+}
+
+void MainWindowTest::commandsActOnlyOnAShownSelection()
+{
+    Windows w;
+    w.spoken(2);
+    w.showActive();
+    convoria::TForm1& f = *w.form;
+    convoria::DialogTreeView* view = f.treeView();
+    w.clickNode("Dialog1");
+    f.ComboBox2->setEditText(QStringLiteral("Call"));
+    f.SpeedButton2Click();
+    // A click on the empty space below the last node keeps the highlighted node, and the
+    // commands still act on it.
+    w.clickNode("Call = Call");
+    const QRect last = view->visualRect(w.form->model()->indexOf(w.tree().nodeAt(w.tree().count() - 1)));
+    const QPoint below(last.center().x(), last.bottom() + 40);
+    QVERIFY(!view->indexAt(below).isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below);
+    QVERIFY(view->selectionModel()->isSelected(w.indexOf("Call = Call")));
+    QCOMPARE(f.selectedNode(), w.find("Call = Call"));
+    // Without a highlighted row, no command acts on the current node.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Space, Qt::ControlModifier);
+    QVERIFY(!view->selectionModel()->isSelected(w.indexOf("Call = Call")));
+    QVERIFY(view->currentIndex() == w.indexOf("Call = Call"));
+    QVERIFY(!f.selectedNode());
+    const std::string before = dump(w.tree());
+    w.prompts.confirmAnswers = {true, true, true};
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Delete);
+    f.SpeedButton14Click();
+    f.Edit1->setText(QStringLiteral("Text = x"));
+    f.SpeedButton13Click();
+    f.SpeedButton3Click();
+    QCOMPARE(dump(w.tree()), before);
+    QVERIFY(w.prompts.texts(ui::PromptRecord::Confirm).isEmpty());
 }
 
 void MainWindowTest::changedFlagRules()
@@ -725,8 +860,10 @@ int colourfulPixels(const QImage& image)
 void MainWindowTest::pictureButtonsWorkFromTheKeyboard()
 {
     Windows w;
+    w.spoken(1);
     w.showActive();
     convoria::TForm1& f = *w.form;
+    w.select("Text = t1");  // a node the update field takes: its button is enabled
     // Tab goes round every control of the window; each page shows its own action button.
     QSet<QString> reached;
     for (int page = 0; page < f.PageControl1->count(); ++page) {

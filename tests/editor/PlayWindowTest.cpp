@@ -333,6 +333,38 @@ private slots:
         QTRY_VERIFY(status(play).startsWith(QStringLiteral("Stopped: There is no Dialog1")));
     }
 
+    void thePlayKeysWorkAfterAButtonWasClicked()
+    {
+        // The keys go to the panel whatever button the mouse clicked last; none of them
+        // presses a button, and Show in editor stays untouched.
+        const struct {
+            const char* name;
+            std::vector<const char*> clicked;
+            Qt::Key key;
+            const char* status;
+        } rows[] = {
+            {"Next, then 1", {"NextButton"}, Qt::Key_1, "Dialog 3 \u00b7 Entity"},
+            {"Next, then Backspace", {"NextButton"}, Qt::Key_Backspace, "Dialog 1 \u00b7 Entity"},
+            {"Next and Back, then Space", {"NextButton", "BackButton"}, Qt::Key_Space, "Dialog 2 \u00b7 Decision"},
+            {"Restart, then Enter", {"RestartButton"}, Qt::Key_Return, "Dialog 2 \u00b7 Decision"},
+            {"Next, then Home", {"NextButton"}, Qt::Key_Home, "Dialog 1 \u00b7 Entity"},
+        };
+        for (const auto& row : rows) {
+            Played p;
+            PlayWindow* play = p.play;
+            play->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(play));
+            for (const char* name : row.clicked)
+                QTest::mouseClick(play->findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus, row.name);
+            QTest::keyClick(focus, row.key);
+            QVERIFY2(status(play) == QString::fromUtf8(row.status), qPrintable(QString::fromUtf8(row.name) + ": " + status(play)));
+            QVERIFY2(!p.w.form->changed(), row.name);
+            QVERIFY2(!p.w.form->selectedNode(), row.name);
+        }
+    }
+
     void theWindowStatesTheReadingRules()
     {
         const QString rules = PlayWindow::readingRules();

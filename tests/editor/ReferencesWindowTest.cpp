@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 
+#include <functional>
 #include <set>
 
 using namespace editortest;
@@ -136,6 +137,7 @@ private slots:
     void keptReferences();
     void referenceToADeletedDialogShowsAsAProblem();
     void undoingTheDeleteTakesTheMarkAway();
+    void undoAndRedoRestoreTheMarksOfTheirState();
 };
 
 void ReferencesWindowTest::targetsFollowTheTree()
@@ -602,6 +604,54 @@ void ReferencesWindowTest::undoingTheDeleteTakesTheMarkAway()
     w.form->Undo1Click();
     QVERIFY(!problemAt(w, "Goto = 1"));
     QCOMPARE(targetOf(w, "Goto = 1"), kArrow + QStringLiteral("Dialog1: \"Halt! Who goes there?\""));
+}
+
+void ReferencesWindowTest::undoAndRedoRestoreTheMarksOfTheirState()
+{
+    // After the delete that leaves "Goto = 1" marked, each row runs its commands; the mark is
+    // then there or not, in the tree display and in the check.
+    using Step = std::function<void(Windows&)>;
+    const Step addDialog = [](Windows& w) {
+        w.form->Memo1->setPlainText(QStringLiteral("Later."));
+        w.form->SpeedButton7Click();
+    };
+    const Step undo = [](Windows& w) { w.form->Undo1Click(); };
+    const Step redo = [](Windows& w) { w.form->Redo1Click(); };
+    const Step editGoto = [](Windows& w) { w.form->model()->setData(w.indexOf("Goto = 1"), QStringLiteral("Goto = 2")); };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        bool marked;
+    } rows[] = {
+        {"an add undone", {addDialog, undo}, true},
+        {"an add undone and redone", {addDialog, undo, redo}, true},
+        {"two adds undone", {addDialog, addDialog, undo, undo}, true},
+        {"the delete undone", {undo}, false},
+        {"the delete undone and redone", {undo, redo}, true},
+        {"the delete undone, redone, and an add undone", {undo, redo, addDialog, undo}, true},
+        {"the goto changed by the author", {editGoto}, false},
+        {"the author's change undone", {editGoto, undo}, true},
+        {"the author's change undone and redone", {editGoto, undo, redo}, false},
+    };
+    for (const auto& row : rows) {
+        Windows w;
+        deleteTheTargetOfAKeptGoto(w);
+        QVERIFY(problemAt(w, "Goto = 1"));
+        for (const Step& step : row.steps)
+            step(w);
+        const core::DialogNode* reference = nullptr;
+        w.tree().forEach([&](const core::DialogNode* n) {
+            if (core::grammar::startsWith(n->text(), "Goto = "))
+                reference = n;
+        });
+        QVERIFY2(reference, row.name);
+        const QModelIndex index = w.form->model()->indexOf(reference);
+        const bool shownDeleted = w.form->model()->data(index, DialogTreeModel::TargetRole).toString()
+                                  == kArrow + QStringLiteral("its dialog was deleted");
+        QVERIFY2(shownDeleted == row.marked, row.name);
+        w.form->CheckConversation1Click();
+        QVERIFY2(kinds(w.form->problemsDock()->problems()).count("deleted-target") == (row.marked ? 1u : 0u), row.name);
+    }
 }
 
 QTEST_MAIN(ReferencesWindowTest)

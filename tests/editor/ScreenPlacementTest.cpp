@@ -2,6 +2,10 @@
 // have frames, as a desktop gives them.
 #include "EditorFixture.h"
 
+#include "editor/PlayWindow.h"
+#include "editor/ProblemsDock.h"
+#include "editor/ProgramSettings.h"
+
 #include <QScreen>
 
 using namespace editortest;
@@ -10,6 +14,9 @@ class ScreenPlacementTest : public QObject {
     Q_OBJECT
 private slots:
     void mainWindowStaysOnTheScreen();
+    void problemsPanelLeavesTheTreeUsable();
+    void problemsPanelKeepsThePlaceTheAuthorGaveIt();
+    void playWindowOpensWithinTheScreen();
 };
 
 void ScreenPlacementTest::mainWindowStaysOnTheScreen()
@@ -31,6 +38,72 @@ void ScreenPlacementTest::mainWindowStaysOnTheScreen()
     QVERIFY(f.frameGeometry() != f.geometry());
     QCOMPARE(f.frameGeometry().right(), area.right());
     QCOMPARE(f.frameGeometry().bottom(), area.bottom());
+}
+
+void ScreenPlacementTest::problemsPanelLeavesTheTreeUsable()
+{
+    convoria::settings::setMainWindowPanels({});
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Windows w;
+    w.spoken(3);
+    w.showAndWait();
+    convoria::TForm1& f = *w.form;
+    f.CheckConversation1->trigger();
+    convoria::ProblemsDock* dock = f.problemsDock();
+    QVERIFY(dock && dock->isVisible());
+    QTRY_VERIFY(area.contains(f.frameGeometry()));
+    QVERIFY2(f.TreeView1->width() >= 300, qPrintable(QString::number(f.TreeView1->width())));
+    QVERIFY2(dock->width() >= dock->minimumSizeHint().width(), qPrintable(QString::number(dock->width())));
+    // Every corner of the right column stays on the screen beside them.
+    const QRect exitButton(f.SpeedButton5->mapToGlobal(QPoint(0, 0)), f.SpeedButton5->size());
+    QVERIFY(area.contains(exitButton));
+}
+
+void ScreenPlacementTest::problemsPanelKeepsThePlaceTheAuthorGaveIt()
+{
+    convoria::settings::setMainWindowPanels({});
+    {
+        Windows w;
+        w.spoken(1);
+        w.showAndWait();
+        w.form->CheckConversation1->trigger();
+        // The author moves the panel below the window's contents.
+        w.form->addDockWidget(Qt::BottomDockWidgetArea, w.form->problemsDock());
+        QCOMPARE(w.form->dockWidgetArea(w.form->problemsDock()), Qt::BottomDockWidgetArea);
+        w.form->setChanged(false);
+        QVERIFY(w.form->close());
+    }
+    Windows w;
+    w.spoken(1);
+    w.showAndWait();
+    w.form->CheckConversation1->trigger();
+    QCOMPARE(w.form->dockWidgetArea(w.form->problemsDock()), Qt::BottomDockWidgetArea);
+    QVERIFY(w.form->TreeView1->width() >= 300);
+    convoria::settings::setMainWindowPanels({});
+}
+
+void ScreenPlacementTest::playWindowOpensWithinTheScreen()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    Windows w;
+    w.spoken(2);
+    w.showAndWait();
+    w.form->PlayConversation1->trigger();
+    convoria::PlayWindow* play = w.form->playWindow();
+    QVERIFY(play && QTest::qWaitForWindowExposed(play));
+    QTRY_VERIFY2(area.contains(play->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(play->frameGeometry().x())
+                                .arg(play->frameGeometry().y())
+                                .arg(play->frameGeometry().width())
+                                .arg(play->frameGeometry().height())));
+    // What is under the panel and beside it is within the window, not cut off.
+    for (QWidget* part : {static_cast<QWidget*>(play->Variables), static_cast<QWidget*>(play->Events),
+                          static_cast<QWidget*>(play->ReadingRules), static_cast<QWidget*>(play->NextButton)}) {
+        const QRect shown(part->mapTo(play, QPoint(0, 0)), part->size());
+        QVERIFY2(play->rect().contains(shown), qPrintable(part->objectName()));
+        QVERIFY2(part->height() > 0 && part->isVisible(), qPrintable(part->objectName()));
+    }
 }
 
 int main(int argc, char* argv[])

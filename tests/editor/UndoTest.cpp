@@ -477,9 +477,9 @@ void UndoTest::menuAndKeys()
     QTest::keyClick(f.TreeView1, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(dump(w.tree()), std::string("Root\n"));
     // Ampersands in node texts show as such in the menu.
-    f.Edit1->setText(QStringLiteral("Text = salt & pepper"));
     f.Redo1->trigger();
     w.select("Text = t1");
+    f.Edit1->setText(QStringLiteral("Text = salt & pepper"));
     f.SpeedButton13Click();
     QCOMPARE(f.Undo1->text(), QStringLiteral("&Undo Update Text = t1"));
     w.select("Text = salt & pepper");

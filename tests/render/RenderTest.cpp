@@ -269,6 +269,56 @@ private slots:
         QVERIFY(issues.empty());
     }
 
+    void choicesBelowThePanelOrIntoTheNextChoice()
+    {
+        // Glyph sheet lines 8 high, 16 x 16 buttons from (20, 4): the text of choice k at
+        // y = 4 + k * DY + 4.
+        const struct {
+            const char* name;
+            int panelHeight;
+            int distanceY;
+            int k;
+            const char* text;
+            bool followed;
+            QStringList expected;
+        } rows[] = {
+            {"the last button ends on the panel's last row", 60, 20, 2, "Fits", false, {}},
+            {"the button one pixel below", 59, 20, 2, "Fits", false,
+             {QStringLiteral("4:the choice runs 1 pixel below the panel (the panel is 59 pixels high)")}},
+            {"an empty choice's button below too", 59, 20, 2, "", false,
+             {QStringLiteral("4:the choice runs 1 pixel below the panel (the panel is 59 pixels high)")}},
+            {"a choice wholly below", 60, 20, 3, "Unseen", false,
+             {QStringLiteral("4:the choice lies wholly below the panel (64 pixels down, the panel is 60 pixels high)")}},
+            {"lines closer than their height", 200, 6, 0, "Yes", true,
+             {QStringLiteral("5:the choice text runs 6 pixels into the next choice's button and row (its line is 8 pixels high)")}},
+            {"lines just as far apart as they are high", 200, 12, 0, "Yes", true, {}},
+            {"the last choice has no next one", 200, 6, 2, "Yes", false, {}},
+        };
+        for (const auto& row : rows) {
+            Folder f;
+            core::PanelConfig c = f.config(QSize(600, row.panelHeight), f.sheet());
+            c.decisionLeft = 20;
+            c.decisionTop = 4;
+            c.decisionDistanceY = row.distanceY;
+            const render::PanelLook look = render::loadPanelLook(c);
+            QVERIFY2(look.choicesMeasurable(), row.name);
+            const QStringList found = kinds(render::PanelFit(look).choice(QString::fromLatin1(row.text), row.k, row.followed));
+            QVERIFY2(found == row.expected, qPrintable(QString::fromLatin1(row.name) + QStringLiteral(": ") + found.join(QLatin1Char('|'))));
+        }
+    }
+
+    void emptyTrailingLinesAreNotBelowThePanel()
+    {
+        Folder f;
+        core::PanelConfig c = f.config(QSize(600, 4 + 2 * 8), f.sheet());  // holds two lines
+        c.textTop = 4;
+        const render::PanelLook look = render::loadPanelLook(c);
+        const render::PanelFit fit(look);
+        QVERIFY(fit.spoken({QStringLiteral("one"), QStringLiteral("two"), QString(), QString()}, true).empty());
+        QCOMPARE(kinds(fit.spoken({QStringLiteral("one"), QString(), QStringLiteral("three"), QString()}, true)),
+                 QStringList{QStringLiteral("1:line 3 runs below the panel: the text box holds 2 lines of 8 pixels")});
+    }
+
     // ------------------------------------------------------------------ drawing real texts
 
     void glyphSheetTextIsDrawnCellByCell()

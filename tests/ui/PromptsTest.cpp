@@ -4,7 +4,9 @@
 #include "ui/Prompts.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -122,6 +124,41 @@ private slots:
         QCOMPARE(text, QStringLiteral("Save changes?"));
         QCOMPARE(icon, QMessageBox::Question);
         QCOMPARE(buttons, (QStringList{QStringLiteral("&Cancel"), QStringLiteral("&No"), QStringLiteral("&Yes")}));
+    }
+
+    void fontDialogOpensOnTheExactFace()
+    {
+        // OK without touching anything gives back the face, size, bold and italic it opened
+        // with; underline and strike-out, which the panel does not draw, are not offered.
+        const struct {
+            const char* family;
+            int points;
+            bool bold;
+            bool italic;
+        } rows[] = {
+            {"DejaVu Sans", 12, false, false}, {"DejaVu Sans", 12, true, false}, {"DejaVu Sans", 9, false, true},
+            {"DejaVu Sans", 14, true, true},   {"DejaVu Serif", 11, false, false}, {"DejaVu Serif", 16, false, true},
+            {"DejaVu Sans Mono", 10, false, false},
+        };
+        for (const auto& row : rows) {
+            QFont initial(QString::fromLatin1(row.family), row.points);
+            initial.setBold(row.bold);
+            initial.setItalic(row.italic);
+            const QString what = QStringLiteral("%1 %2%3%4").arg(QLatin1String(row.family)).arg(row.points)
+                                     .arg(row.bold ? QStringLiteral(" bold") : QString(), row.italic ? QStringLiteral(" italic") : QString());
+            if (!QFontDatabase::families().contains(initial.family()))
+                QSKIP(qPrintable(what + QStringLiteral(" is not installed")));
+            ui::FontColourDialog dialog(initial, QColor(Qt::black));
+            dialog.show();
+            const QFont chosen = dialog.selectedFont();
+            QVERIFY2(chosen.family() == initial.family(), qPrintable(what + QStringLiteral(": ") + chosen.family()));
+            QVERIFY2(chosen.pointSize() == row.points, qPrintable(what));
+            QVERIFY2(chosen.bold() == row.bold, qPrintable(what + QStringLiteral(": ") + chosen.styleName()));
+            QVERIFY2(chosen.italic() == row.italic, qPrintable(what + QStringLiteral(": ") + chosen.styleName()));
+            QVERIFY2(!chosen.underline() && !chosen.strikeOut(), qPrintable(what));
+            for (QCheckBox* effect : dialog.fontChooser()->findChildren<QCheckBox*>())
+                QVERIFY2(!effect->isVisible(), qPrintable(what + QStringLiteral(": ") + effect->text()));
+        }
     }
 
     void fontDialogWithColour()
