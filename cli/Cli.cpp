@@ -10,6 +10,7 @@
 #include "core/PlatformFiles.h"
 #include "core/SafeFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <ostream>
@@ -76,12 +77,26 @@ int usageError(std::ostream& err, const std::string& message)
     return 2;
 }
 
+// The words without the first "--", which ends the options: every word after it is a file.
+std::vector<std::string> withoutEndOfOptions(std::vector<std::string> args)
+{
+    const auto end = std::find(args.begin(), args.end(), "--");
+    if (end != args.end())
+        args.erase(end);
+    return args;
+}
+
 int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     bool asJson = false;
+    bool endOfOptions = false;
     std::vector<std::string> files;
     for (const std::string& a : args) {
-        if (a == "--json")
+        if (endOfOptions)
+            files.push_back(a);
+        else if (a == "--")
+            endOfOptions = true;
+        else if (a == "--json")
             asJson = true;
         else if (a.size() > 1 && a[0] == '-')
             return usageError(err, "dump: unknown option '" + a + "'");
@@ -147,23 +162,28 @@ int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
         out << kUsage;
         return 0;
     }
-    for (const std::string& a : args)
+    for (const std::string& a : args) {
+        if (a == "--")
+            break;  // a file of that name follows
         if (a == "--help") {
             out << kUsage;
             return 0;
         }
+    }
     try {
         if (command == "dump")
             return dump(args, out, err);
         if (command == "build") {
-            if (args.size() != 2)
+            const std::vector<std::string> files = withoutEndOfOptions(args);
+            if (files.size() != 2)
                 return usageError(err, "build needs IN.json and OUT.dlg");
-            return build(args, out, err);
+            return build(files, out, err);
         }
         if (command == "check") {
-            if (args.size() != 1)
+            const std::vector<std::string> files = withoutEndOfOptions(args);
+            if (files.size() != 1)
                 return usageError(err, "check needs exactly one FILE");
-            return check(args, out, err);
+            return check(files, out, err);
         }
         if (command == "generate")
             return runGenerate(args, out, err, programFolder(argv[0]));

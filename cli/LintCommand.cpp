@@ -43,6 +43,26 @@ std::string panelConfigOf(const core::DialogTree& tree)
     return core::fileExists(path) ? path : std::string();
 }
 
+// text with each control character (a line break in a file name, a tab) written as \\xHH, so
+// that every problem stays one line.
+std::string oneLine(const std::string& text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) {
+            out += "\\x";
+            out += digits[u >> 4];
+            out += digits[u & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -61,6 +81,7 @@ int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         const core::LoadedDialog loaded = core::readDialogFile(file);
         core::CheckOptions options;
         options.programFolder = programFolder ? *programFolder : defaultProgramFolder;
+        options.documentPath = file;
         std::unique_ptr<LintFit> fit;
         const std::string panelConfig = panelConfigOf(loaded.tree);
         if (!panelConfig.empty()) {
@@ -79,7 +100,8 @@ int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     } else {
         std::string line;
         for (const core::Problem& p : problems) {
-            line = file + ':' + std::to_string(p.index) + ": " + p.message + '\n';
+            line = oneLine(file + ':' + std::to_string(p.index) + ": " + p.message);
+            line += '\n';
             out << line;
         }
     }

@@ -31,6 +31,7 @@ const char* problemKindName(ProblemKind kind)
     case ProblemKind::LinesBelowPanel: return "lines-below-panel";
     case ProblemKind::ChoiceTooWide: return "choice-too-wide";
     case ProblemKind::MissingGlyph: return "missing-glyph";
+    case ProblemKind::UnusableProjectInput: return "unusable-project-input";
     }
     return "unknown";
 }
@@ -223,7 +224,15 @@ private:
         if (!options_.checkFiles)
             return;
         const IniDocument ini = panelConfigThere ? IniDocument::readFile(configPath) : IniDocument();
-        for (const ProjectSource& source : projectSources(ini, configPath, options_.programFolder)) {
+        const std::vector<ProjectSource> sources = projectSources(ini, configPath, options_.programFolder);
+        // What Generate Project refuses before it creates anything.
+        for (const ProjectInputProblem& p :
+             projectInputProblems(sources, startOnValue(ini), fileNamePart(options_.documentPath))) {
+            if (p.kind != ProjectInputProblem::Kind::FileName && !panelConfigThere)
+                continue;  // its entries are unknown
+            add(at, nullptr, ProblemKind::UnusableProjectInput, p.message);
+        }
+        for (const ProjectSource& source : sources) {
             if (!source.required || source.origin == ProjectSource::Origin::PanelConfig)
                 continue;
             if (source.origin == ProjectSource::Origin::PanelConfigEntry && !panelConfigThere)

@@ -29,6 +29,7 @@ enum class ProblemKind {
     LinesBelowPanel,         // the lines of a spoken text run past the bottom of the panel
     ChoiceTooWide,           // a choice text runs past the room beside its button
     MissingGlyph,            // a bitmap font's glyph sheet holds no glyph for a character
+    UnusableProjectInput,    // Generate Project refuses a PanelConfig entry or the file name
 };
 
 // The kind as a stable word for machines: "missing-target", "text-too-long", ...
@@ -44,6 +45,8 @@ struct Problem {
 struct CheckOptions {
     // The program folder whose "bin" must hold the game-side runtime; empty: not checked.
     std::string programFolder;
+    // The conversation's file (its name goes into the game script); empty: not checked.
+    std::string documentPath;
     // Whether the PanelConfig and the files it names are looked for on disk.
     bool checkFiles = true;
     // References left on a deleted dialog while references were kept (not owned).

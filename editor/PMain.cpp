@@ -517,6 +517,7 @@ void TForm1::CheckConversation1Click()
 {
     if (!problemsDock_) {
         problemsDock_ = new ProblemsDock(model_, this);
+        problemsDock_->setDocumentPathSource([this] { return documentPath_; });
         addDockWidget(Qt::LeftDockWidgetArea, problemsDock_);
         connect(problemsDock_, &ProblemsDock::problemActivated, this, &TForm1::showProblemNode);
         // The panel takes room beside the tree: the window grows by it where the screen
