@@ -173,7 +173,7 @@ void setPrompts(Prompts* p)
 void tellOfCutOffSaves(QWidget* parent)
 {
     for (const core::KeptCopy& kept : core::keptCopiesOfInterruptedSaves()) {
-        prompts().message(parent, errorBoxText(QString::fromStdString(core::keptCopyMessage(kept))));
+        prompts().message(parent, QString::fromStdString(core::keptCopyMessage(kept)) + QLatin1Char('.'));
         core::markKeptCopyReported(kept);
     }
 }

@@ -123,6 +123,9 @@ TEST_F(Lint, UnreadableFilesAndWrongArguments)
 
 TEST_F(Lint, ALineBreakInTheFileNameKeepsEachProblemOnOneLine)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names cannot hold a line break";
+#endif
     const std::string file = conversation("two\nlines.dlg", "Goto = 12", false);
     const Result r = lint({"--program-folder=" + program, file});
     EXPECT_EQ(r.code, 3);
