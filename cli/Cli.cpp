@@ -13,6 +13,7 @@
 #include "core/References.h"
 #include "core/SafeFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <new>
@@ -87,12 +88,26 @@ int usageError(std::ostream& err, const std::string& message)
     return 2;
 }
 
+// The words without the first "--", which ends the options: every word after it is a file.
+std::vector<std::string> withoutEndOfOptions(std::vector<std::string> args)
+{
+    const auto end = std::find(args.begin(), args.end(), "--");
+    if (end != args.end())
+        args.erase(end);
+    return args;
+}
+
 int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
     bool asJson = false;
+    bool endOfOptions = false;
     std::vector<std::string> files;
     for (const std::string& a : args) {
-        if (a == "--json")
+        if (endOfOptions)
+            files.push_back(a);
+        else if (a == "--")
+            endOfOptions = true;
+        else if (a == "--json")
             asJson = true;
         else if (a.size() > 1 && a[0] == '-')
             return usageError(err, "dump: unknown option '" + a + "'");
@@ -141,9 +156,12 @@ void listTextChanges(const core::SaveChanges& changes, const std::string& lead, 
 int build(const std::vector<std::string>& args, std::ostream&, std::ostream& err)
 {
     bool allowChanges = false;
+    bool endOfOptions = false;
     std::vector<std::string> files;
     for (const std::string& a : args) {
-        if (a == "--allow-changes")
+        if (!endOfOptions && a == "--")
+            endOfOptions = true;
+        else if (!endOfOptions && a == "--allow-changes")
             allowChanges = true;
         else
             files.push_back(a);
@@ -200,11 +218,14 @@ int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
         out << kUsage;
         return 0;
     }
-    for (const std::string& a : args)
+    for (const std::string& a : args) {
+        if (a == "--")
+            break;  // a file of that name follows
         if (a == "--help") {
             out << kUsage;
             return 0;
         }
+    }
     try {
         if (command == "dump")
             return dump(args, out, err);
@@ -212,9 +233,10 @@ int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
             return build(args, out, err);
         }
         if (command == "check") {
-            if (args.size() != 1)
+            const std::vector<std::string> files = withoutEndOfOptions(args);
+            if (files.size() != 1)
                 return usageError(err, "check needs exactly one FILE");
-            return check(args, out, err);
+            return check(files, out, err);
         }
         if (command == "generate")
             return runGenerate(args, out, err, programFolder(argv[0]));

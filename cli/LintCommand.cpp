@@ -62,6 +62,7 @@ int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         const core::LoadedDialog loaded = core::readDialogFile(file);
         core::CheckOptions options;
         options.programFolder = programFolder ? *programFolder : defaultProgramFolder;
+        options.documentPath = file;
         std::unique_ptr<LintFit> fit;
         const std::string panelConfig = panelConfigOf(loaded.tree);
         if (!panelConfig.empty()) {

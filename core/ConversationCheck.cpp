@@ -38,6 +38,7 @@ const char* problemKindName(ProblemKind kind)
     case ProblemKind::NoDialog: return "no-dialog";
     case ProblemKind::ChoiceBelowPanel: return "choice-below-panel";
     case ProblemKind::ChoiceOverNextButton: return "choice-over-next-button";
+    case ProblemKind::UnusableProjectInput: return "unusable-project-input";
     }
     return "unknown";
 }
@@ -262,7 +263,15 @@ private:
         if (!options_.checkFiles)
             return;
         const IniDocument ini = panelConfigThere ? IniDocument::readFile(configPath) : IniDocument();
-        for (const ProjectSource& source : projectSources(ini, configPath, options_.programFolder)) {
+        const std::vector<ProjectSource> sources = projectSources(ini, configPath, options_.programFolder);
+        // What Generate Project refuses before it creates anything.
+        for (const ProjectInputProblem& p :
+             projectInputProblems(sources, startOnValue(ini), fileNamePart(options_.documentPath))) {
+            if (p.kind != ProjectInputProblem::Kind::FileName && !panelConfigThere)
+                continue;  // its entries are unknown
+            add(at, nullptr, ProblemKind::UnusableProjectInput, p.message);
+        }
+        for (const ProjectSource& source : sources) {
             if (!source.required || source.origin == ProjectSource::Origin::PanelConfig)
                 continue;
             if (source.origin == ProjectSource::Origin::PanelConfigEntry && !panelConfigThere)

@@ -36,6 +36,7 @@ enum class ProblemKind {
     NoDialog,                // the conversation holds no dialog
     ChoiceBelowPanel,        // a choice's button or text runs past the bottom of the panel
     ChoiceOverNextButton,    // a choice text runs into the next choice's button
+    UnusableProjectInput,    // Generate Project refuses a PanelConfig entry or the file name
 };
 
 // The kind as a stable word for machines: "missing-target", "text-too-long", ...
@@ -51,6 +52,8 @@ struct Problem {
 struct CheckOptions {
     // The program folder whose "bin" must hold the game-side runtime; empty: not checked.
     std::string programFolder;
+    // The conversation's file (its name goes into the game script); empty: not checked.
+    std::string documentPath;
     // Whether the PanelConfig and the files it names are looked for on disk.
     bool checkFiles = true;
     // References left on a deleted dialog while references were kept (not owned).

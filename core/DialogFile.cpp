@@ -434,7 +434,7 @@ void save(const DialogTree& tree, const std::string& path, TreeDisplaySize size)
     const char end[2] = {0, 0};
     file.write(end, 2);
     if (!file.commit())
-        throw Failure(kStreamWrite);
+        throw Failure(std::string(kStreamWrite) + ". " + writeFailureText(path, file.errorNumber(), file.note()));
 }
 
 LoadedDialog parseDialog(std::string_view bytes)

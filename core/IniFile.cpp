@@ -86,9 +86,12 @@ std::string_view truncated(std::string_view value, bool utf8)
 
 bool fitsCp1252(std::string_view utf8) { return cp1252ToUtf8(utf8ToCp1252(utf8)) == utf8; }
 
-[[noreturn]] void throwWriteFailure(const std::string& path)
+[[noreturn]] void throwWriteFailure(const std::string& path, int error, const std::string& note)
 {
-    throw Failure("Unable to write to " + path);
+    std::string text = "Unable to write to " + path + ": " + systemErrorText(error ? error : EIO);
+    if (!note.empty())
+        text += ". " + note;
+    throw Failure(text);
 }
 
 } // namespace
@@ -221,7 +224,7 @@ IniDocument IniDocument::openForUpdate(const std::string& path)
         return fromBytes(bytes);
     if (!path.empty() && (error == ENOENT || error == ENOTDIR))
         return IniDocument();
-    throwWriteFailure(path);
+    throwWriteFailure(path, error, {});
 }
 
 std::string IniDocument::bytes() const
@@ -242,8 +245,10 @@ std::string IniDocument::bytes() const
 
 void IniDocument::saveTo(const std::string& path) const
 {
-    if (path.empty() || !writeFileSafely(path, bytes()))
-        throwWriteFailure(path);
+    int error = ENOENT;
+    std::string note;
+    if (path.empty() || !writeFileSafely(path, bytes(), &error, nullptr, &note))
+        throwWriteFailure(path, error, note);
 }
 
 std::string IniDocument::toFile(std::string_view utf8) const

@@ -21,6 +21,8 @@ namespace {
 
 // The folder whose presence marks a folder that holds the kit's data.
 const char* const kDataMark = "Fonts";
+// The file that marks a user's data folder as filled from the kit's data once.
+const char* const kFilledMark = ".filled-from-kit";
 
 bool holdsKitData(const fs::path& folder)
 {
@@ -117,13 +119,16 @@ bool completeKitFolder(const std::string& from, const std::string& to)
     const fs::path source = fs::u8path(from);
     const fs::path target = fs::u8path(to);
     bool complete = makeFolder(target);
+    std::error_code ec;
+    // Once the folder has been filled it is the author's: what they removed stays removed.
+    const bool filled = fs::exists(target / kFilledMark, ec);
     for (const std::string& name : programFolderLayout()) {
         if (!makeFolder(target / name)) {
             complete = false;
             continue;
         }
-        std::error_code ec;
-        if (!fs::is_directory(source / name, ec))
+        // The projects are the author's work, never part of what the kit ships.
+        if (filled || name == "Projects" || !fs::is_directory(source / name, ec))
             continue;
         fs::recursive_directory_iterator it(source / name, ec), end;
         for (; !ec && it != end; it.increment(ec)) {
@@ -137,6 +142,8 @@ bool completeKitFolder(const std::string& from, const std::string& to)
         if (ec)
             complete = false;
     }
+    if (complete && !filled)
+        complete = writeFileSafely((target / kFilledMark).u8string(), "");
     return complete;
 }
 

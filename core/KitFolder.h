@@ -7,9 +7,10 @@
 // <bin>/../share/convoria; a program folder that cannot be written (a kit on a read-only disk or
 // in a folder of another user) is read-only data too. In both cases the kit keeps its files in
 // the user's data folder ($XDG_DATA_HOME/convoria, by default ~/.local/share/convoria;
-// %APPDATA%\Convoria on Windows), which every start completes from the read-only data: the
-// folders of the layout and the files in them that are missing are copied, and nothing the user
-// has there is ever replaced. So the user's data folder is a program folder of its own: the
+// %APPDATA%\Convoria on Windows), which the first start fills from the read-only data: the
+// folders of the layout and the files the kit ships in them (never the projects) are copied.
+// Later starts only make layout folders that are missing: nothing the author has there is
+// ever replaced, and nothing the author removed comes back. So the user's data folder is a program folder of its own: the
 // character files of the font generator are read from it too (an author may change them there),
 // and the files written beside them (Recent.txt, recent.dat, prev.bmp, Fonts/temp.bmp, the
 // generated projects) land in it.
@@ -55,11 +56,12 @@ using WritableCheck = std::function<bool(const std::string& folder)>;
 KitFolder chooseKitFolder(const std::string& programDir, const std::string& userData,
                           const WritableCheck& writable = folderIsWritable);
 
-// Copies into `to` the folders of the layout found in `from` with everything below them that
-// `to` lacks, and creates the layout folders that `to` lacks; a file or folder already in `to`
-// is never replaced. Files outside the layout folders (programs, lists of recent files) are not
-// copied. Copies are writable by their owner. False when something could not be created or
-// copied; whatever could be copied is.
+// Creates the layout folders that `to` lacks and, unless `to` has been filled before, copies
+// into it the folders of the layout found in `from` with everything below them that `to`
+// lacks, except the projects; a file or folder already in `to` is never replaced. A fill that
+// is complete is marked in `to`, and later calls copy nothing. Files outside the layout
+// folders (programs, lists of recent files) are not copied. Copies are writable by their
+// owner. False when something could not be created or copied; whatever could be copied is.
 bool completeKitFolder(const std::string& from, const std::string& to);
 
 // chooseKitFolder, then completeKitFolder when there is something to copy. The folder to use.

@@ -15,6 +15,10 @@
 #include <share.h>
 #include <sys/stat.h>
 #else
+#include <csignal>
+#include <limits>
+
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -130,6 +134,21 @@ bool makeFolder(const std::string& path)
     return CreateDirectoryW(toWide(path).c_str(), nullptr) || failWithLastError();
 }
 
+long currentProcessId() { return static_cast<long>(GetCurrentProcessId()); }
+
+bool processIsRunning(long processId)
+{
+    if (processId <= 0)
+        return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processId));
+    if (!process)
+        return GetLastError() == ERROR_ACCESS_DENIED;  // there, but not ours to look at
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
 std::string runningProgramPath()
 {
     std::wstring buffer(MAX_PATH, L'\0');
@@ -186,6 +205,15 @@ bool replaceFile(const std::string& from, const std::string& to) { return std::r
 bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool makeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
+
+long currentProcessId() { return static_cast<long>(::getpid()); }
+
+bool processIsRunning(long processId)
+{
+    if (processId <= 0 || processId > static_cast<long>(std::numeric_limits<pid_t>::max()))
+        return false;
+    return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
 
 std::string runningProgramPath()
 {

@@ -29,6 +29,10 @@ bool removeFile(const std::string& path);
 // Creates one folder; the folder above it must exist. EEXIST when the name is taken.
 bool makeFolder(const std::string& path);
 
+// The number of the running process, and whether a process of that number is running.
+long currentProcessId();
+bool processIsRunning(long processId);
+
 // The full path of the running program file; empty when the system cannot tell.
 std::string runningProgramPath();
 

@@ -7,9 +7,11 @@
 #include "core/PlatformFiles.h"
 #include "core/SafeFile.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -126,6 +128,15 @@ public:
         const IniDocument config = IniDocument::readFile(configPath);
 
         const std::string documentName = fileNamePart(documentPath_);
+        // A file that the project would carry but the game cannot use (a private file named
+        // as a picture or font), and a value that would change the game script, stop the run
+        // before anything is asked or created.
+        const std::vector<ProjectInputProblem> problems =
+            projectInputProblems(projectSources(config, configPath, programFolder_), startOnValue(config), documentName);
+        if (!problems.empty()) {
+            prompts_.message(problems.front().message + "!");
+            return result;
+        }
         const std::string proposed = withoutLastCharacters(documentName, 4);
         const std::optional<std::string> answer =
             prompts_.askProjectName("Project name", "Please enter a project name", proposed);
@@ -175,7 +186,7 @@ public:
             save(tree_, conversationPath);
 
         const std::string scriptPath = folder_ + "WDLAction.wdl";
-        const std::string script = utf8ToCp1252(wdlActionScript(documentName, config.readString("Main", "Starton", "click")));
+        const std::string script = utf8ToCp1252(wdlActionScript(documentName, startOnValue(config)));
         int error = 0;
         if (!writeFileSafely(scriptPath, script, &error))
             throw Failure(cannotCreate(scriptPath, error ? error : EIO));
@@ -242,9 +253,10 @@ std::vector<ProjectSource> projectSources(const IniDocument& config, const std::
 {
     using Origin = ProjectSource::Origin;
     std::vector<ProjectSource> sources;
-    auto entry = [&](const char* section, const char* key, bool required) {
+    using Content = ProjectSource::Content;
+    auto entry = [&](const char* section, const char* key, bool required, Content content = Content::Picture) {
         sources.push_back({Origin::PanelConfigEntry, std::string("[") + section + "] " + key,
-                           config.readString(section, key), required});
+                           config.readString(section, key), required, content});
     };
     for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"})
         entry("Appearance", key, true);
@@ -252,7 +264,7 @@ std::vector<ProjectSource> projectSources(const IniDocument& config, const std::
     // The panel designer names the fonts of the spoken texts PlayerFont and EntityFont; they
     // are copied like the two font entries before them when they name a file.
     for (const char* key : {"Textboxfont", "Charactertextboxfont", "PlayerFont", "EntityFont"})
-        entry("Font", key, false);
+        entry("Font", key, false, Content::Font);
     // The panel designer keeps the avatars in section CharacterImage; a file without
     // AvatarEnabled in section CharacterTextBox is read from there.
     const char* avatars = config.find("CharacterTextBox", "AvatarEnabled") ? "CharacterTextBox" : "CharacterImage";
@@ -265,6 +277,97 @@ std::vector<ProjectSource> projectSources(const IniDocument& config, const std::
         sources.push_back({Origin::Runtime, std::string("bin") + kSeparator + file, bin + file, true});
     sources.push_back({Origin::PanelConfig, "PanelConfig", configPath, true});
     return sources;
+}
+
+namespace {
+
+// The first bytes of a regular file; empty when it cannot be read.
+std::string headOf(const std::string& path, std::size_t size)
+{
+    const ReadHandle file = openForReading(path);
+    if (!file)
+        return {};
+    std::string head(size, '\0');
+    head.resize(std::fread(head.data(), 1, size, file.get()));
+    return head;
+}
+
+bool beginsWith(const std::string& bytes, std::string_view start)
+{
+    return bytes.size() >= start.size() && bytes.compare(0, start.size(), start) == 0;
+}
+
+bool isBmp(const std::string& head) { return beginsWith(head, "BM"); }
+
+bool isPcx(const std::string& head)
+{
+    return head.size() >= 3 && head[0] == 10 && std::string_view("\0\2\3\4\5", 5).find(head[1]) != std::string_view::npos
+        && head[2] == 1;
+}
+
+bool equalsIgnoringCase(const std::string& a, const char* b)
+{
+    const std::string_view other(b);
+    if (a.size() != other.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(other[i])))
+            return false;
+    return true;
+}
+
+bool fitsInScriptString(const std::string& text)
+{
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || u < 0x20 || u == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isReadablePicture(const std::string& path)
+{
+    const std::string head = headOf(path, 128);
+    return isBmp(head) || isPcx(head) || beginsWith(head, "\xFF\xD8\xFF")
+        || beginsWith(head, "\x89PNG\r\n\x1A\n");
+}
+
+bool isReadableFontFile(const std::string& path)
+{
+    const std::string head = headOf(path, 128);
+    return isBmp(head) || beginsWith(head, std::string_view("\0\1\0\0", 4)) || beginsWith(head, "OTTO")
+        || beginsWith(head, "true") || beginsWith(head, "ttcf");
+}
+
+std::string startOnValue(const IniDocument& config) { return config.readString("Main", "Starton", "click"); }
+
+std::vector<ProjectInputProblem> projectInputProblems(const std::vector<ProjectSource>& sources,
+                                                      const std::string& startOn,
+                                                      const std::string& conversationFileName)
+{
+    using Kind = ProjectInputProblem::Kind;
+    using Content = ProjectSource::Content;
+    std::vector<ProjectInputProblem> problems;
+    for (const ProjectSource& source : sources) {
+        if (source.content == Content::Any || !fileExists(source.path))
+            continue;  // a missing file is the copy's own message
+        if (source.content == Content::Picture && !isReadablePicture(source.path))
+            problems.push_back({Kind::Entry, source.entry + " names \"" + source.path
+                                                 + "\", which is not a picture the kit can read"});
+        else if (source.content == Content::Font && !isReadableFontFile(source.path))
+            problems.push_back({Kind::Entry, source.entry + " names \"" + source.path
+                                                 + "\", which is neither a font file nor a glyph sheet the kit can read"});
+    }
+    if (!equalsIgnoringCase(startOn, "Click") && !equalsIgnoringCase(startOn, "Scan"))
+        problems.push_back({Kind::StartOn, "[Main] Starton is \"" + startOn + "\"; it must be Click or Scan"});
+    if (!fitsInScriptString(conversationFileName))
+        problems.push_back({Kind::FileName, "The conversation's file name \"" + conversationFileName
+                                                + "\" cannot stand in the game script: it holds a quotation mark, "
+                                                  "a backslash or a control character"});
+    return problems;
 }
 
 std::string fileNamePart(const std::string& path)

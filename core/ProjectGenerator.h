@@ -59,6 +59,8 @@ struct ProjectSource {
     std::string entry;  // where the path comes from: "[Appearance] bgimage", "bin/Dialog.dll", ...
     std::string path;
     bool required = true;  // a missing required file ends the run; others are skipped
+    enum class Content { Any, Picture, Font };
+    Content content = Content::Any;  // what a file the entry names must be
 };
 
 // Every file a run copies, in the order it copies them: the pictures and fonts that the
@@ -66,6 +68,30 @@ struct ProjectSource {
 // "bin", then the PanelConfig itself.
 std::vector<ProjectSource> projectSources(const IniDocument& config, const std::string& configPath,
                                           const std::string& programFolder);
+
+// True when path names a regular file that begins as a picture the kit reads (BMP, PCX, JPEG,
+// PNG).
+bool isReadablePicture(const std::string& path);
+// True when path names a regular file that begins as a TrueType or OpenType font, or as a BMP
+// glyph sheet.
+bool isReadableFontFile(const std::string& path);
+
+// What stops a run before anything is asked or created, each a message without its closing
+// "!": an entry that names an existing file that is no picture (picture entries) or no font
+// or glyph sheet (font entries), a [Main] Starton other than Click or Scan (any case), and a
+// conversation file name that cannot stand inside a string of the game script. The files the
+// entries name are taken from sources (projectSources).
+struct ProjectInputProblem {
+    enum class Kind { Entry, StartOn, FileName };
+    Kind kind = Kind::Entry;
+    std::string message;
+};
+std::vector<ProjectInputProblem> projectInputProblems(const std::vector<ProjectSource>& sources,
+                                                      const std::string& startOn,
+                                                      const std::string& conversationFileName);
+
+// The value of [Main] Starton the script is built with ("click" when the key is missing).
+std::string startOnValue(const IniDocument& config);
 
 // The 17 lines of "WDLAction.wdl" as UTF-8, every line ended by CR LF.
 std::string wdlActionScript(const std::string& conversationFileName, const std::string& startOn);

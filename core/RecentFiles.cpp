@@ -112,8 +112,13 @@ void RecentFiles::add(const std::string& path, const std::string& listPath)
         captions_[0] = path;
     }
     int error = 0;
-    if (!writeFileSafely(listPath, serialize(), &error))
-        throw Failure("Cannot create file \"" + listPath + "\". " + systemErrorText(error ? error : EIO));
+    bool createFailed = false;
+    std::string note;
+    if (!writeFileSafely(listPath, serialize(), &error, &createFailed, &note)) {
+        if (createFailed)
+            throw Failure("Cannot create file \"" + listPath + "\". " + systemErrorText(error ? error : EIO));
+        throw Failure(writeFailureText(listPath, error, note));
+    }
 }
 
 std::string RecentFiles::serialize() const

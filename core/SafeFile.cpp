@@ -3,10 +3,12 @@
 #include "core/Failure.h"
 #include "core/PlatformFiles.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include <fcntl.h>
@@ -61,23 +63,48 @@ int closeDescriptor(int fd)
 #endif
 }
 
-// Empties a file opened by openExistingForWriting and gives it as a stream for writing; null
-// with errno set when that fails.
-std::FILE* emptiedForWriting(int fd)
+// Writes all of bytes at the start of a file opened by openExistingForWriting, cut to their
+// length, and syncs it; false with errno set when any step fails.
+bool rewriteDescriptor(int fd, std::string_view bytes)
 {
 #ifdef _WIN32
     if (const int error = ::_chsize_s(fd, 0)) {
         errno = error;
-        return nullptr;
+        return false;
     }
-    return ::_fdopen(fd, "wb");
+    if (::_lseeki64(fd, 0, SEEK_SET) < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        const int n = ::_write(fd, bytes.data() + done, chunk);
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::_commit(fd) == 0;
 #else
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (::ftruncate(fd, 0) != 0)
-        return nullptr;
-    return ::fdopen(fd, "wb");
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return ::fsync(fd) == 0 || errno == EINVAL;
 #endif
 }
 
@@ -91,6 +118,145 @@ int syncFile(std::FILE* file)
         return -1;
     return 0;
 #endif
+}
+
+std::string folderOf(const std::string& path)
+{
+    const fs::path parent = fs::u8path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.u8string();
+}
+
+std::atomic<unsigned> serialNumber{0};
+
+// The name of a temporary file of this process beside target: "NAME.~PID-SERIAL".
+std::string temporaryName(const std::string& target)
+{
+    return target + ".~" + std::to_string(currentProcessId()) + "-" + std::to_string(serialNumber++);
+}
+
+// The process number in "PID-..." at the start of text, or -1.
+long leadingProcessId(const std::string& text)
+{
+    const std::size_t dash = text.find('-');
+    if (dash == 0 || dash == std::string::npos || dash > 18)
+        return -1;
+    for (std::size_t i = 0; i < dash; ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return -1;
+    return std::strtol(text.substr(0, dash).c_str(), nullptr, 10);
+}
+
+// Removes the temporaries "NAME.~PID-SERIAL" of target that a save interrupted before it could
+// remove them left: those whose process is no longer running.
+void removeStaleTemporaries(const std::string& target)
+{
+    const fs::path path = fs::u8path(target);
+    const std::string prefix = path.filename().u8string() + ".~";
+    std::error_code ec;
+    fs::directory_iterator it(path.parent_path().empty() ? fs::path(".") : path.parent_path(), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().u8string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == std::string::npos || dash + 1 == rest.size()
+            || rest.find_first_not_of("0123456789", dash + 1) != std::string::npos)
+            continue;
+        const long pid = leadingProcessId(rest);
+        if (pid < 0 || pid == currentProcessId() || processIsRunning(pid))
+            continue;
+        std::error_code kind;
+        if (it->is_regular_file(kind) && !it->is_symlink(kind))
+            removeFile(it->path().u8string());
+    }
+}
+
+#if !defined(_WIN32) && defined(O_TMPFILE)
+// An unnamed file in folder, for writing; null when the system has none there.
+std::FILE* createUnnamedFile(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+// Gives the unnamed file a name; false with errno set when that fails.
+bool linkUnnamedFile(std::FILE* file, const std::string& name)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(::fileno(file));
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    const int error = errno;
+    if (::linkat(::fileno(file), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    errno = error;
+    return false;
+}
+#endif
+
+std::string userCacheFolder()
+{
+#ifdef _WIN32
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (!local || !*local)
+        return {};
+    return (fs::path(local) / "Convoria").u8string();
+#else
+    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
+    if (cacheHome && cacheHome[0] == '/')
+        return (fs::u8path(cacheHome) / "convoria").u8string();
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        return {};
+    return (fs::u8path(home) / ".cache" / "convoria").u8string();
+#endif
+}
+
+const char* const kKeptRecordSuffix = ".target";
+
+// Keeps bytes, the old content of original, in the kept-copies folder, with a record that names
+// original. The path of the copy, or empty when it could not be kept.
+std::string keepCopy(const std::string& original, const std::string& bytes)
+{
+    const std::string folder = keptCopiesFolder();
+    std::error_code ec;
+    if (folder.empty())
+        return {};
+    fs::create_directories(fs::u8path(folder), ec);
+    const std::string base = (fs::u8path(folder) / fs::u8path(std::to_string(currentProcessId()) + "-"
+                                                              + std::to_string(serialNumber++) + "-"
+                                                              + fs::u8path(original).filename().u8string()))
+                                 .u8string();
+    const auto writeNew = [](const std::string& path, std::string_view data) {
+        std::FILE* file = createNewFile(path);
+        if (!file)
+            return false;
+        bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), file) == data.size();
+        ok = std::fflush(file) == 0 && ok;
+        ok = syncFile(file) == 0 && ok;
+        ok = std::fclose(file) == 0 && ok;
+        if (!ok)
+            removeFile(path);
+        return ok;
+    };
+    if (!writeNew(base, bytes))
+        return {};
+    if (!writeNew(base + kKeptRecordSuffix, original)) {
+        removeFile(base);
+        return {};
+    }
+    return base;
+}
+
+void forgetCopy(const std::string& copy)
+{
+    removeFile(copy + kKeptRecordSuffix);
+    removeFile(copy);
 }
 
 } // namespace
@@ -165,6 +331,13 @@ void SafeFileWriter::discard()
         removeFile(temp_);
         temp_.clear();
     }
+    unnamed_ = false;
+    if (targetFd_ >= 0) {
+        closeDescriptor(targetFd_);
+        targetFd_ = -1;
+    }
+    pending_.clear();
+    pending_.shrink_to_fit();
     if (created_) {
         fs::remove(fs::u8path(target_), ec);
         created_ = false;
@@ -177,6 +350,12 @@ bool SafeFileWriter::open(const std::string& target, Mode mode)
     failed_ = false;
     error_ = 0;
     inPlace_ = false;
+    note_.clear();
+    // A name that stands for something other than a regular file (a device, a FIFO, a socket,
+    // or a link to one) is never replaced or written: it is refused as the reader refuses it.
+    FileStatus st{};
+    if (statusOf(target, &st) == 0 && !isRegular(st))
+        return fail(notRegularError(st));
     fs::path path = fs::u8path(target);
     std::error_code ec;
     if (fs::is_symlink(path, ec)) {
@@ -199,24 +378,23 @@ bool SafeFileWriter::open(const std::string& target, Mode mode)
     // Where the target exists, writing it must be allowed just as creating it in place would
     // need: a read-only file or one the user may not write is refused here, untouched.
     int existing = -1;
-    FileStatus st{};
     if (statusOf(target_, &st) == 0) {
-        if (isFolder(st))
-            return fail(EISDIR);
-        if (isRegular(st)) {
-            errno = 0;
-            existing = openExistingForWriting(target_);
-            if (existing < 0)
-                return fail(lastError(EACCES));
-        }
+        if (!isRegular(st))
+            return fail(notRegularError(st));
+        errno = 0;
+        existing = openExistingForWriting(target_);
+        if (existing < 0)
+            return fail(lastError(EACCES));
     }
 
-    static std::atomic<unsigned> serial{0};
-    const auto stamp = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    removeStaleTemporaries(target_);
+#if !defined(_WIN32) && defined(O_TMPFILE)
+    file_ = createUnnamedFile(folderOf(target_));
+    unnamed_ = file_ != nullptr;
+#endif
     int tempError = 0;
     for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
-        temp_ = target_ + ".~" + std::to_string(stamp % 1000000007ULL) + "-" + std::to_string(serial++);
+        temp_ = temporaryName(target_);
         file_ = createNewFile(temp_);
         tempError = file_ ? 0 : lastError(EACCES);
         if (!file_ && tempError != EEXIST)
@@ -231,30 +409,31 @@ bool SafeFileWriter::open(const std::string& target, Mode mode)
     temp_.clear();
 
     // No file can be made beside the target. When the folder is closed to the user but the
-    // target itself is writable, the target is written in place; otherwise the error is the
-    // one creating the target would give.
+    // target itself is writable, the target is rewritten in place at commit; otherwise the
+    // error is the one creating the target would give.
     const bool folderClosed = tempError == EACCES || tempError == EPERM;
     if (existing < 0 || !folderClosed) {
         if (existing >= 0)
             closeDescriptor(existing);
         return fail(tempError);
     }
-    errno = 0;
-    file_ = emptiedForWriting(existing);
-    if (!file_) {
-        const int error = lastError(EIO);
-        closeDescriptor(existing);
-        return fail(error);
-    }
+    targetFd_ = existing;
     inPlace_ = true;
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
     return true;
 }
 
 bool SafeFileWriter::write(const void* data, std::size_t size)
 {
-    if (failed_ || !file_)
+    if (failed_ || (!file_ && targetFd_ < 0))
         return false;
+    if (targetFd_ >= 0) {
+        try {
+            pending_.append(static_cast<const char*>(data), size);
+        } catch (const std::bad_alloc&) {
+            fail(ENOMEM);
+        }
+        return !failed_;
+    }
     errno = 0;
     if (size && std::fwrite(data, 1, size, file_) != size)
         fail(lastError(EIO));
@@ -263,10 +442,20 @@ bool SafeFileWriter::write(const void* data, std::size_t size)
 
 bool SafeFileWriter::commit()
 {
-    if (!file_) {
+    const bool ok = targetFd_ >= 0 ? commitInPlace() : commitBeside();
+    if (ok) {
+        created_ = false;
+    } else {
         failed_ = true;
-        return false;
+        discard();
     }
+    return ok;
+}
+
+bool SafeFileWriter::commitBeside()
+{
+    if (!file_)
+        return false;
     bool ok = !failed_;
     errno = 0;
     if (ok && std::fflush(file_) != 0) {
@@ -278,6 +467,27 @@ bool SafeFileWriter::commit()
         error_ = lastError(EIO);
         ok = false;
     }
+#if !defined(_WIN32) && defined(O_TMPFILE)
+    if (ok && unnamed_) {
+        // The finished file gets a name of its own only now, just before it replaces the
+        // target, so that an interrupted save leaves nothing behind.
+        FileStatus st{};
+        if (statusOf(target_, &st) == 0)
+            ::fchmod(::fileno(file_), st.st_mode & 07777);
+        for (int attempt = 0; attempt < 16 && temp_.empty(); ++attempt) {
+            const std::string name = temporaryName(target_);
+            errno = 0;
+            if (linkUnnamedFile(file_, name))
+                temp_ = name;
+            else if (errno != EEXIST)
+                break;
+        }
+        if (temp_.empty()) {
+            error_ = lastError(EIO);
+            ok = false;
+        }
+    }
+#endif
     errno = 0;
     if (std::fclose(file_) != 0 && ok) {
         error_ = lastError(EIO);
@@ -289,7 +499,7 @@ bool SafeFileWriter::commit()
         const fs::path target = fs::u8path(target_);
         const fs::path temp = fs::u8path(temp_);
         const auto status = fs::status(target, ec);
-        if (!ec && fs::exists(status))
+        if (!unnamed_ && !ec && fs::exists(status))
             fs::permissions(temp, status.permissions(), ec);
         if (!replaceFile(temp_, target_)) {
             error_ = errno ? errno : EIO;
@@ -298,16 +508,50 @@ bool SafeFileWriter::commit()
             temp_.clear();
         }
     }
-    if (ok) {
-        created_ = false;
-    } else {
-        failed_ = true;
-        discard();
-    }
     return ok;
 }
 
-bool writeFileSafely(const std::string& path, std::string_view bytes, int* errorNumber, bool* createFailed)
+bool SafeFileWriter::commitInPlace()
+{
+    if (failed_)
+        return false;
+    // The old bytes stay safe until the new ones are written and synced: in memory, and in
+    // the user's cache folder where a save that is cut off leaves them for the next start.
+    // The file is read through a handle of its own (Windows lets no reader in beside a
+    // writer), then opened for writing again.
+    closeDescriptor(targetFd_);
+    targetFd_ = -1;
+    std::string old;
+    int error = 0;
+    if (!readWholeFile(target_, old, &error))
+        return fail(error ? error : EIO);
+    errno = 0;
+    targetFd_ = openExistingForWriting(target_);
+    if (targetFd_ < 0)
+        return fail(lastError(EACCES));
+    const std::string kept = keepCopy(target_, old);
+    errno = 0;
+    if (rewriteDescriptor(targetFd_, pending_)) {
+        if (!kept.empty())
+            forgetCopy(kept);
+        return true;
+    }
+    error_ = lastError(EIO);
+    failed_ = true;
+    if (rewriteDescriptor(targetFd_, old)) {
+        note_ = "The file holds its previous content again";
+        if (!kept.empty())
+            forgetCopy(kept);
+    } else if (!kept.empty()) {
+        note_ = "Its previous content is kept in \"" + kept + "\"";
+    } else {
+        note_ = "Its previous content could not be put back";
+    }
+    return false;
+}
+
+bool writeFileSafely(const std::string& path, std::string_view bytes, int* errorNumber, bool* createFailed,
+                     std::string* note)
 {
     SafeFileWriter w;
     if (createFailed)
@@ -323,10 +567,61 @@ bool writeFileSafely(const std::string& path, std::string_view bytes, int* error
     if (!w.commit()) {
         if (errorNumber)
             *errorNumber = w.errorNumber();
+        if (note)
+            *note = w.note();
         return false;
     }
     return true;
 }
+
+std::string writeFailureText(const std::string& path, int errorNumber, const std::string& note)
+{
+    std::string text = "Cannot write file \"" + path + "\". " + systemErrorText(errorNumber ? errorNumber : EIO);
+    if (!note.empty())
+        text += ". " + note;
+    return text;
+}
+
+std::string keptCopiesFolder()
+{
+    const std::string cache = userCacheFolder();
+    return cache.empty() ? std::string() : (fs::u8path(cache) / "kept").u8string();
+}
+
+std::vector<KeptCopy> keptCopiesOfInterruptedSaves()
+{
+    std::vector<KeptCopy> found;
+    const std::string folder = keptCopiesFolder();
+    if (folder.empty())
+        return found;
+    const std::string suffix = kKeptRecordSuffix;
+    std::error_code ec;
+    fs::directory_iterator it(fs::u8path(folder), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().u8string();
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const long pid = leadingProcessId(name);
+        if (pid < 0 || (pid != currentProcessId() && processIsRunning(pid)))
+            continue;
+        KeptCopy kept;
+        kept.record = it->path().u8string();
+        kept.copy = kept.record.substr(0, kept.record.size() - suffix.size());
+        if (!fileExists(kept.copy) || !readWholeFile(kept.record, kept.original))
+            continue;
+        found.push_back(std::move(kept));
+    }
+    std::sort(found.begin(), found.end(), [](const KeptCopy& a, const KeptCopy& b) { return a.copy < b.copy; });
+    return found;
+}
+
+std::string keptCopyMessage(const KeptCopy& kept)
+{
+    return "A save of \"" + kept.original + "\" was cut off before it was complete. The file as it was before "
+           "that save is kept in \"" + kept.copy + "\"";
+}
+
+void markKeptCopyReported(const KeptCopy& kept) { removeFile(kept.record); }
 
 bool readWholeFile(const std::string& path, std::string& out, int* errorNumber)
 {
@@ -349,6 +644,24 @@ bool fileExists(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && fs::is_regular_file(fs::u8path(path), ec);
+}
+
+std::string nonRegularKind(const std::string& path)
+{
+    FileStatus st{};
+    if (path.empty() || statusOf(path, &st) != 0 || isRegular(st))
+        return {};
+    if (isFolder(st))
+        return "a folder";
+#ifndef _WIN32
+    if (S_ISFIFO(st.st_mode))
+        return "a FIFO";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "a device";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+#endif
+    return "no regular file";
 }
 
 bool folderExists(const std::string& path)

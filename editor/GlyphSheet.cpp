@@ -254,8 +254,9 @@ void writeBmp(const QImage& image, const QString& path)
     if (!rgb.save(&buffer, "BMP"))
         fail(QStringLiteral("Not enough memory for an image of %1 x %2 pixels").arg(image.width()).arg(image.height()));
     if (!file.write(bytes.constData(), std::size_t(bytes.size())) || !file.commit())
-        fail(QStringLiteral("Cannot write to file \"%1\". %2")
-                 .arg(path, QString::fromStdString(core::systemErrorText(file.errorNumber()))));
+        fail(QStringLiteral("Cannot write to file \"%1\". %2%3")
+                 .arg(path, QString::fromStdString(core::systemErrorText(file.errorNumber())),
+                      file.note().empty() ? QString() : QStringLiteral(". ") + QString::fromStdString(file.note())));
 }
 
 QString fontDefinitionLine(const QString& fontName, int cellWidth, int cellHeight)

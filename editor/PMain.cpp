@@ -552,6 +552,7 @@ void TForm1::CheckConversation1Click()
 {
     if (!problemsDock_) {
         problemsDock_ = new ProblemsDock(model_, this);
+        problemsDock_->setDocumentPathSource([this] { return documentPath_; });
         // Where the author put the panel last (another side, floating, its size) holds;
         // the first time it goes beside the tree.
         const bool placed = panelsRestored_ && restoreDockWidget(problemsDock_);

@@ -167,6 +167,8 @@ void ProblemsDock::refresh(bool rereadPanel)
     pending_->stop();
     core::CheckOptions options;
     options.programFolder = QDir::toNativeSeparators(ui::programFolder()).toStdString();
+    if (documentPath_)
+        options.documentPath = documentPath_().toStdString();
     options.deletedTargets = &tree_->deletedTargets();
     options.fit = panelFit(rereadPanel);
     std::vector<core::Problem> problems = core::checkConversation(tree_->tree(), options);

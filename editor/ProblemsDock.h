@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QDockWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -31,6 +32,8 @@ public:
     void refresh(bool rereadPanel = false);
     const std::vector<core::Problem>& problems() const;
     QSize sizeHint() const override;
+    // Where the check learns the document's file (its name goes into the game script).
+    void setDocumentPathSource(std::function<QString()> source) { documentPath_ = std::move(source); }
 
     QLabel* Summary = nullptr;        // "3 problems" / "No problems found."
     QLabel* FitNote = nullptr;        // why lines are not measured, faces measured in place of others
@@ -46,6 +49,7 @@ private:
     const core::PanelTextFit* panelFit(bool reread);
 
     DialogTreeModel* tree_;
+    std::function<QString()> documentPath_;
     ProblemListModel* list_;
     QTimer* pending_;
     render::PanelLook look_;

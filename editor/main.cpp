@@ -3,6 +3,7 @@
 #include "editor/PMain.h"
 #include "editor/POptions.h"
 #include "editor/PPlace.h"
+#include "ui/Prompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,5 +38,6 @@ int main(int argc, char* argv[])
     form1.optionsWindow = &form8;
 
     form1.show();
+    ui::tellOfCutOffSaves(&form1);
     return QApplication::exec();
 }

@@ -553,9 +553,11 @@ void TForm1::saverecent(const QString& path)
     const QString file = ui::programPath(QStringLiteral("recent.dat"));
     const QByteArray bytes = path.toUtf8() + "\r\n";
     int error = 0;
-    if (!core::writeFileSafely(toCore(file), std::string_view(bytes.constData(), std::size_t(bytes.size())), &error))
+    std::string note;
+    if (!core::writeFileSafely(toCore(file), std::string_view(bytes.constData(), std::size_t(bytes.size())), &error,
+                               nullptr, &note))
         throw core::Failure("Unable to write to " + toCore(QDir::toNativeSeparators(file)) + ": " +
-                            core::systemErrorText(error));
+                            core::systemErrorText(error) + (note.empty() ? std::string() : ". " + note));
 }
 
 void TForm1::loadrecent()

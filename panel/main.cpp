@@ -1,4 +1,5 @@
 #include "panel/PMain.h"
+#include "ui/Prompts.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +14,7 @@ int main(int argc, char* argv[])
     // The designer first; it creates the preview window, hidden.
     vistrel::TForm1 window;
     window.show();
+    ui::tellOfCutOffSaves(&window);
     window.startUp(QApplication::arguments().mid(1));
     return QApplication::exec();
 }

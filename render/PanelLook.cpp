@@ -1,6 +1,7 @@
 #include "render/PanelLook.h"
 
 #include "core/Failure.h"
+#include "core/SafeFile.h"
 #include "render/PanelRender.h"
 #include "ui/PcxReader.h"
 
@@ -29,8 +30,18 @@ public:
                      bool measured = false)
     {
         if (!namesFile(path)) {
-            fail(QString::fromLatin1(missing), measured);
-            return QString::fromLatin1(missing);
+            // The designer's previews keep their message; the fit check says what the name
+            // stands for when it is there but no file.
+            const QString message = QString::fromLatin1(missing);
+            const std::string kind = core::nonRegularKind(path);
+            QString said = message;
+            if (!kind.empty()) {
+                QString what = message;
+                what.remove(QStringLiteral(" file does not exist!"));
+                said = QStringLiteral("%1 \"%2\" is %3, not a picture file").arg(what, qt(path), QString::fromStdString(kind));
+            }
+            fail(message, measured, said);
+            return said;
         }
         QString error;
         into = ui::loadPicture(qt(path), &error, format);
@@ -78,12 +89,13 @@ public:
         return PanelFont::trueType(f);
     }
 
-    void fail(const QString& why, bool measured = false)
+    // told: the text for the fit check when it says more than why.
+    void fail(const QString& why, bool measured = false, const QString& told = {})
     {
         if (look_.unusable.isEmpty())
             look_.unusable = why;
         if (measured && look_.unmeasurable.isEmpty())
-            look_.unmeasurable = why;
+            look_.unmeasurable = told.isEmpty() ? why : told;
     }
     void note(const QString& text, bool aboutFonts = false)
     {

@@ -124,7 +124,7 @@ printf 'stand-in script' >"$kit_unix/bin/PanelEvent.wdl"
 {
   printf '[Main]\r\nStarton=Scan\r\n[Appearance]\r\n'
   for key in bgimage choiceup choicedown choiceover nextup nextdown nextover; do
-    printf 'picture %s' "$key" >"$pictures_unix/bär $key.bmp"
+    printf 'BM picture %s' "$key" >"$pictures_unix/bär $key.bmp"
     printf '%s=%sbär %s.bmp\r\n' "$key" "$pictures" "$key"
   done
 } | iconv -f UTF-8 -t CP1252 >"$pictures_unix/Panel.ini"

@@ -1,5 +1,7 @@
 #include "ui/Prompts.h"
 
+#include "core/SafeFile.h"
+
 #include "ui/FontColourDialog.h"
 
 #include <QApplication>
@@ -166,6 +168,14 @@ Prompts& prompts()
 void setPrompts(Prompts* p)
 {
     g_current = p;
+}
+
+void tellOfCutOffSaves(QWidget* parent)
+{
+    for (const core::KeptCopy& kept : core::keptCopiesOfInterruptedSaves()) {
+        prompts().message(parent, QString::fromStdString(core::keptCopyMessage(kept)) + QLatin1Char('.'));
+        core::markKeptCopyReported(kept);
+    }
 }
 
 QString errorBoxText(const QString& message)

@@ -60,4 +60,8 @@ void setPrompts(Prompts* p);
 // comes after "." in the character table.
 QString errorBoxText(const QString& message);
 
+// Tells the author, once, of every save that was cut off while it rewrote a file in place, and
+// where the file's previous content is kept (a message box each).
+void tellOfCutOffSaves(QWidget* parent);
+
 } // namespace ui

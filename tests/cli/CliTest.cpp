@@ -5,6 +5,7 @@
 
 #include "core/DialogFile.h"
 #include "core/DialogTree.h"
+#include "core/Failure.h"
 #include "core/IniFile.h"
 #include "core/KitFolder.h"
 #include "core/SafeFile.h"
@@ -462,7 +463,7 @@ TEST_F(CliTest, InstalledProgramGeneratesIntoTheUserDataFolder)
 
     core::IniDocument ini;
     for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"}) {
-        write(std::string(key) + ".bmp", key);
+        write(std::string(key) + ".bmp", std::string("BM") + key);
         ini.writeString("Appearance", key, file(std::string(key) + ".bmp"));
     }
     ini.saveTo(file("panel.ini"));
@@ -498,4 +499,76 @@ TEST_F(CliTest, InstalledProgramGeneratesIntoTheUserDataFolder)
 #ifndef _WIN32
     EXPECT_FALSE(fs::exists(dir / "home")) << "XDG_DATA_HOME decides, not HOME";
 #endif
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailureWithTheSystemsReason)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "needs /dev/full, a device whose writes fail with a full disk";
+#else
+    ASSERT_TRUE(fs::exists("/dev/full"));
+    core::DialogTree tree;
+    core::DialogNode* root = tree.addTopLevel("Root");
+    tree.addChild(root, "Config = " + file("missing.ini"));
+    for (int i = 0; i < 2000; ++i)
+        tree.addTopLevel("Dialog" + std::to_string(i + 1));
+    core::save(tree, file("talk.dlg"));
+    // The lint finds problems (status 3 when its lines arrive); the small outputs fit into
+    // any buffer, the large ones do not.
+    const char* const commands[] = {"dump", "dump --json", "lint", "lint --json", "--help", "generate --help"};
+    for (const char* command : commands) {
+        SCOPED_TRACE(command);
+        const bool takesFile = std::string(command).find("help") == std::string::npos;
+        const std::string line = shellLine(quoted(installedProgram()) + " " + command
+                                           + (takesFile ? " " + quoted(file("talk.dlg")) : std::string())
+                                           + " >/dev/full 2>" + quoted(file("err.txt")));
+        const int status = std::system(line.c_str());
+        ASSERT_NE(status, -1);
+        std::string err;
+        core::readWholeFile(file("err.txt"), err);
+        EXPECT_EQ(exitCode(status), 1) << err;
+        EXPECT_NE(err.find("convoria-cli: Cannot write to standard output. " + core::systemErrorText(ENOSPC) + "\n"),
+                  std::string::npos)
+            << err;
+    }
+#endif
+}
+
+TEST_F(CliTest, FilesMayFollowTheEndOfOptions)
+{
+    write("talk.json", kJson);
+    ASSERT_EQ(runCli({"build", file("talk.json"), file("talk.dlg")}).code, 0);
+    const std::string dumped = runCli({"dump", file("talk.dlg")}).out;
+    ASSERT_FALSE(dumped.empty());
+    // Relative names that begin with "-" or look like options, as lint and generate take them.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    fs::copy_file("talk.json", "-talk.json");
+    fs::copy_file("talk.dlg", "--help");
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"check", "--", "talk.dlg"}, ""},
+        {{"check", "--", "--help"}, ""},
+        {{"dump", "--", "--help"}, dumped},
+        {{"dump", "--json", "--", "talk.dlg"}, runCli({"dump", "--json", "talk.dlg"}).out},
+        {{"build", "--", "-talk.json", "-out.dlg"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        const Result r = runCli(c.args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+    std::string built, original;
+    core::readWholeFile("-out.dlg", built);
+    core::readWholeFile("talk.dlg", original);
+    fs::current_path(before);
+    EXPECT_EQ(built, original);
 }

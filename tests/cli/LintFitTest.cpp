@@ -9,6 +9,10 @@
 #include "../core/ScratchFolder.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -180,6 +184,32 @@ TEST_F(LintFit, APanelThatCannotBeMeasuredIsSaidWhenItNamesFonts)
     doc.writeString("Font", "PlayerFont", "");
     doc.saveTo(ini);
     EXPECT_EQ(lint(conversation(ini, "Hello.", "Yes.")).err, "");
+}
+
+TEST_F(LintFit, APictureThatNamesNoFileIsSaidForWhatItIs)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* kind;
+    };
+    std::vector<Case> cases = {{"folder", tmp.file("pictures"), "a folder"}};
+    std::filesystem::create_directories(tmp.file("pictures"));
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(tmp.file("fifo.bmp").c_str(), 0666), 0);
+    cases.push_back({"FIFO", tmp.file("fifo.bmp"), "a FIFO"});
+    cases.push_back({"device", "/dev/null", "a device"});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string ini = panel("DejaVu Sans#12", "");
+        core::IniDocument doc = core::IniDocument::readFile(ini);
+        doc.writeString("Appearance", "bgimage", c.path);
+        doc.saveTo(ini);
+        const clitest::Result r = lint(conversation(ini, "Hello.", "Yes."));
+        EXPECT_EQ(r.err, "convoria-cli lint: note: The lines are not measured in the panel: Background image \""
+                             + c.path + "\" is " + c.kind + ", not a picture file\n");
+    }
 }
 
 #else

@@ -138,6 +138,44 @@ TEST_F(Lint, UnreadableFilesAndWrongArguments)
     }
 }
 
+TEST_F(Lint, ALineBreakInTheFileNameKeepsEachProblemOnOneLine)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names cannot hold a line break";
+#endif
+    const std::string file = conversation("two\nlines.dlg", "Goto = 12", false);
+    const Result r = lint({"--program-folder=" + program, file});
+    EXPECT_EQ(r.code, 3);
+    const std::string shown = tmp.file("two\\x0Alines.dlg");
+    EXPECT_EQ(r.out, shown + ":0: no configuration node: choose a PanelConfig with \"Change config file...\"\n"
+                         + shown + ":0: The conversation's file name \"two\\x0Alines.dlg\" cannot stand in the game "
+                                   "script: it holds a quotation mark, a backslash or a control character\n"
+                         + shown + ":5: Goto = 12: there is no Dialog12\n");
+}
+
+TEST_F(Lint, ReportsWhatGenerateProjectRefusesAsGenerateDoes)
+{
+    const std::string privateFile = tmp.put("home/.bashrc", "alias ls='ls --color'\n");
+    core::IniDocument doc = core::IniDocument::readFile(ini);
+    doc.writeString("Appearance", "bgimage", privateFile);
+    doc.writeString("Main", "Starton", "Click = on; exec(\"cmd.exe\",\"/c calc\"); my.x");
+    doc.saveTo(ini);
+    const std::string file = conversation("talk.dlg", "Goto = 1");
+    const Result r = lint({"--program-folder=" + program, "--json", file});
+    EXPECT_EQ(r.code, 3);
+    const nlohmann::json problems = nlohmann::json::parse(r.out);
+    ASSERT_EQ(problems.size(), 2u) << r.out;
+    for (const auto& p : problems)
+        EXPECT_EQ(p["kind"], "unusable-project-input");
+    const std::string first = "[Appearance] bgimage names \"" + privateFile + "\", which is not a picture the kit can read";
+    EXPECT_EQ(problems[0]["message"], first);
+
+    const Result generated = clitest::runCli({"generate", file, "--program-folder", program});
+    EXPECT_EQ(generated.code, 1);
+    EXPECT_EQ(generated.out, first + "!\n");
+    EXPECT_FALSE(std::filesystem::exists(program + "/Projects/talk"));
+}
+
 TEST_F(Lint, TheHelpDescribesIt)
 {
     const Result r = clitest::runCli({"--help"});

@@ -2,6 +2,7 @@
 
 #include "core/IniFile.h"
 #include "core/NodeGrammar.h"
+#include "core/ProjectGenerator.h"
 #include "GeneratorFiles.h"
 #include "ScratchFolder.h"
 
@@ -292,6 +293,38 @@ TEST_F(CheckFiles, RuntimeFilesAreLookedForOnlyWithAProgramFolder)
     EXPECT_EQ(check().size(), 2u);
     core::CheckOptions options;
     EXPECT_TRUE(core::checkConversation(tree, options).empty());
+}
+
+TEST_F(CheckFiles, WhatGenerateProjectRefusesIsReportedWithTheGeneratorsWords)
+{
+    const std::string privateFile = tmp.put("home/.bashrc", "alias ls='ls --color'\n");
+    set("Appearance", "bgimage", privateFile);
+    set("Font", "Textboxfont", privateFile);
+    set("Main", "Starton", "Click = on; exec(\"calc\"); my.x");
+    core::CheckOptions options;
+    options.programFolder = program;
+    options.documentPath = tmp.file("a\");exec(\"calc\");x.dlg");
+    const std::vector<core::Problem> problems = core::checkConversation(tree, options);
+
+    // The generator stops at the first of them, with the same words and a "!".
+    core::IniDocument config = core::IniDocument::readFile(ini);
+    const auto expected = core::projectInputProblems(core::projectSources(config, ini, program),
+                                                     core::startOnValue(config), "a\");exec(\"calc\");x.dlg");
+    ASSERT_EQ(expected.size(), 4u);
+    ASSERT_EQ(problems.size(), 4u);
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        EXPECT_EQ(problems[i].kind, ProblemKind::UnusableProjectInput);
+        EXPECT_EQ(problems[i].index, 1);
+        EXPECT_EQ(problems[i].message, expected[i].message);
+    }
+    EXPECT_EQ(problems[0].message,
+              "[Appearance] bgimage names \"" + privateFile + "\", which is not a picture the kit can read");
+    EXPECT_EQ(problems[1].message, "[Font] Textboxfont names \"" + privateFile
+                                       + "\", which is neither a font file nor a glyph sheet the kit can read");
+    EXPECT_EQ(problems[2].message, "[Main] Starton is \"Click = on; exec(\"calc\"); my.x\"; it must be Click or Scan");
+    EXPECT_EQ(problems[3].message.rfind("The conversation's file name \"a\");exec(\"calc\");x.dlg\" cannot stand", 0),
+              0u);
+    EXPECT_STREQ(core::problemKindName(ProblemKind::UnusableProjectInput), "unusable-project-input");
 }
 
 // ------------------------------------------------------------------ the save's changes

@@ -29,7 +29,7 @@ protected:
         const std::string src = tmp.file("src") + "/";
         core::IniDocument ini;
         for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"}) {
-            writeBytes(src + key + ".bmp", key);
+            writeBytes(src + key + ".bmp", std::string("BM") + key);
             ini.writeString("Appearance", key, src + key + ".bmp");
         }
         ini.writeString("Main", "Starton", "Scan");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <csignal>
 #include <filesystem>
 #include <stdexcept>
@@ -248,7 +250,10 @@ TEST(IniFileOnDisk, WriteBelowAFileFailsWithTheWriteMessage)
         ini.writeString("A", "k", "v");
         FAIL() << "no failure";
     } catch (const core::Failure& f) {
-        EXPECT_EQ(std::string(f.what()), "Unable to write to " + path);
+        // The system's reason follows (the folder is a file: "Not a directory" here).
+        const std::string start = "Unable to write to " + path + ": ";
+        EXPECT_EQ(std::string(f.what()).rfind(start, 0), 0u) << f.what();
+        EXPECT_GT(std::string(f.what()).size(), start.size()) << f.what();
     }
     EXPECT_EQ(readBytes(blocker), "not a folder");
 }
@@ -262,7 +267,7 @@ TEST(IniFileOnDisk, FileThatCannotBeReadIsNotOverwritten)
         IniFile(path).writeString("A", "k", "v");
         FAIL() << "no failure";
     } catch (const core::Failure& f) {
-        EXPECT_EQ(std::string(f.what()), "Unable to write to " + path);
+        EXPECT_EQ(std::string(f.what()), "Unable to write to " + path + ": " + core::systemErrorText(EISDIR));
     }
     EXPECT_TRUE(std::filesystem::is_directory(path));
 }
@@ -297,7 +302,7 @@ TEST(IniFileOnDisk, FailedWriteLeavesTheOldFileIntact)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
-    EXPECT_EQ(message, "Unable to write to " + path);
+    EXPECT_EQ(message, "Unable to write to " + path + ": " + core::systemErrorText(EFBIG));
     EXPECT_EQ(readBytes(path), old);
     for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
         EXPECT_EQ(entry.path().filename().string(), "panel.ini") << "left behind: " << entry.path();

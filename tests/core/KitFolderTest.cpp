@@ -47,7 +47,7 @@ Snapshot below(const ScratchFolder& folder, const std::string& sub)
 Snapshot completed(Snapshot extra = {})
 {
     Snapshot out = {{"Fonts", "<dir>"}, {"Configs", "<dir>"}, {"Images", "<dir>"}, {"Images/scene", "<dir>"},
-                    {"bin", "<dir>"},   {"Projects", "<dir>"}};
+                    {"bin", "<dir>"},   {"Projects", "<dir>"},  {".filled-from-kit", ""}};
     for (const auto& [path, bytes] : kKitData)
         out[path] = bytes;
     for (const auto& [path, bytes] : extra)
@@ -122,14 +122,46 @@ TEST(KitFolder, UserFilesAreNeverReplaced)
     for (const auto& [path, bytes] : own)
         folder.put("user/" + path, bytes);
     fs::remove(folder.file("user/Configs/sample.ini"));
+    fs::remove_all(folder.file("user/Images/scene"));
 
     ASSERT_TRUE(core::completeKitFolder(folder.file("installed"), folder.file("user")));
-    EXPECT_EQ(below(folder, "user"), completed({{"Fonts/dummy_font.txt", "mine"},
-                                                {"Fonts/temp.bmp", "BM-sheet"},
-                                                {"Recent.txt", "/home/u/talk.dlg\r\nempty\r\n"},
-                                                {"Projects/talk", "<dir>"},
-                                                {"Projects/talk/WDLAction.wdl", "//"}}))
-        << "the deleted sample comes back; nothing of the author's changes";
+    Snapshot expected = completed({{"Fonts/dummy_font.txt", "mine"},
+                                   {"Fonts/temp.bmp", "BM-sheet"},
+                                   {"Recent.txt", "/home/u/talk.dlg\r\nempty\r\n"},
+                                   {"Projects/talk", "<dir>"},
+                                   {"Projects/talk/WDLAction.wdl", "//"}});
+    for (const char* removed : {"Configs/sample.ini", "Images/scene", "Images/scene/back.bmp"})
+        expected.erase(removed);
+    EXPECT_EQ(below(folder, "user"), expected) << "nothing of the author's changes is undone";
+}
+
+TEST(KitFolder, AProgramFolderThatCannotBeWrittenFillsTheUserFolderOnceWithoutItsProjects)
+{
+    ScratchFolder folder;
+    putAll(folder, "kit", kKitData);
+    // Projects generated while the folder could still be written: the author's, not the kit's.
+    const Snapshot projects = {{"Projects/talk/WDLAction.wdl", "//"}, {"Projects/old/old.dlg", "TPF0"}};
+    putAll(folder, "kit", projects);
+    const core::KitFolder chosen = core::chooseKitFolder(folder.file("kit"), folder.file("user"), never);
+    ASSERT_EQ(chosen.folder, folder.file("user"));
+    ASSERT_EQ(chosen.readOnlyData, folder.file("kit"));
+
+    ASSERT_TRUE(core::completeKitFolder(chosen.readOnlyData, chosen.folder));
+    EXPECT_EQ(below(folder, "user"), completed());
+    // The author generates a project and later removes it, and removes a font file.
+    folder.put("user/Projects/mine/WDLAction.wdl", "//");
+    fs::remove_all(folder.file("user/Projects/mine"));
+    fs::remove(folder.file("user/Fonts/dummy_font1.txt"));
+    for (int run = 0; run < 2; ++run)
+        ASSERT_TRUE(core::completeKitFolder(chosen.readOnlyData, chosen.folder));
+    Snapshot expected = completed();
+    expected.erase("Fonts/dummy_font1.txt");
+    EXPECT_EQ(below(folder, "user"), expected);
+    // A layout folder the kit needs is made again, empty.
+    fs::remove_all(folder.file("user/Projects"));
+    ASSERT_TRUE(core::completeKitFolder(chosen.readOnlyData, chosen.folder));
+    EXPECT_TRUE(fs::is_directory(folder.file("user/Projects")));
+    EXPECT_TRUE(fs::is_empty(folder.file("user/Projects")));
 }
 
 TEST(KitFolder, WhatCannotBeCopiedIsReported)
@@ -142,6 +174,7 @@ TEST(KitFolder, WhatCannotBeCopiedIsReported)
     Snapshot expected = completed();
     expected.erase("Images/scene");
     expected.erase("Images/scene/back.bmp");
+    expected.erase(".filled-from-kit");  // tried again at the next start
     expected["Images"] = "a file where the folder should be";
     EXPECT_EQ(below(folder, "user"), expected);
 }

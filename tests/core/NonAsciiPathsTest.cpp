@@ -151,7 +151,7 @@ TEST_F(NonAsciiPaths, ProjectIsGeneratedFromAndIntoSuchFolders)
     for (std::string* field : {&config.bgImage, &config.choiceUp, &config.choiceDown, &config.choiceOver,
                                &config.nextUp, &config.nextDown, &config.nextOver}) {
         *field = pictures + "b\xC3\xA4r " + std::to_string(++picture) + ".bmp";
-        put(*field, "picture " + std::to_string(picture));
+        put(*field, "BM picture " + std::to_string(picture));
     }
     const std::string panel = documents + kPanel;
     core::save_config(config, panel);

@@ -307,7 +307,10 @@ TEST(PanelConfigFile, FailedSaveReportsTheFileAndKeepsNothingHalfWritten)
         core::save_config(PanelConfig{}, path);
         FAIL() << "no failure";
     } catch (const core::Failure& f) {
-        EXPECT_EQ(std::string(f.what()), "Unable to write to " + path);
+        // The system's reason follows (the folder is a file: "Not a directory" here).
+        const std::string start = "Unable to write to " + path + ": ";
+        EXPECT_EQ(std::string(f.what()).rfind(start, 0), 0u) << f.what();
+        EXPECT_GT(std::string(f.what()).size(), start.size()) << f.what();
     }
 }
 

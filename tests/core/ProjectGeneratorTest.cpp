@@ -90,7 +90,7 @@ protected:
         writeBytes(program + "bin/PanelEvent.wdl", "// stand-in event script\r\n");
         src = (tmp.path() / "src").string() + "/";
         for (const char* name : {"bg.bmp", "cu.bmp", "cd.bmp", "co.bmp", "nu.bmp", "nd.bmp", "no.bmp"})
-            writeBytes(src + name, std::string("picture ") + name);
+            writeBytes(src + name, std::string("BM picture ") + name);
         ini = src + "panel.ini";
         setIni({{"Appearance", "bgimage", src + "bg.bmp"},
                 {"Appearance", "choiceup", src + "cu.bmp"},
@@ -191,7 +191,7 @@ TEST_F(Generator, StartModeIsSplicedUnchanged)
     };
     const Case cases[] = {{std::string("Scan"), "  my.enable_Scan = on;\r\n"},
                           {std::nullopt, "  my.enable_click = on;\r\n"},
-                          {std::string(""), "  my.enable_ = on;\r\n"}};
+                          {std::string("click"), "  my.enable_click = on;\r\n"}};
     int n = 0;
     for (const Case& c : cases) {
         std::string text = readBytes(ini);
@@ -205,6 +205,69 @@ TEST_F(Generator, StartModeIsSplicedUnchanged)
         ASSERT_TRUE(run().completed);
         EXPECT_NE(readBytes((project(name) / "WDLAction.wdl").string()).find(c.line), std::string::npos) << c.line;
     }
+}
+
+TEST_F(Generator, WhatTheGameCannotUseOrWouldRunStopsTheRunBeforeAnythingIsCreated)
+{
+    writeBytes(src + "private.txt", "root:x:0:0:root:/root:/bin/bash\n");
+    writeBytes(src + "sheet.bmp", "BM glyph sheet");
+    writeBytes(src + "face.ttf", std::string("\0\1\0\0 a TrueType font", 22));
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        std::string document;  // empty: talk.dlg
+        std::string message;
+    };
+    const std::string picture = src + "private.txt";
+    const std::vector<Case> cases = {
+        {"a private file as the background", {{"Appearance", "bgimage", picture}}, "",
+         "[Appearance] bgimage names \"" + picture + "\", which is not a picture the kit can read!"},
+        {"a private file as the last picture", {{"Appearance", "nextover", picture}}, "",
+         "[Appearance] nextover names \"" + picture + "\", which is not a picture the kit can read!"},
+        {"a private file as an avatar",
+         {{"CharacterTextBox", "AvatarEnabled", "1"},
+          {"CharacterTextBox", "EntityImage", src + "bg.bmp"},
+          {"CharacterTextBox", "PlayerImage", picture}},
+         "",
+         "[CharacterTextBox] PlayerImage names \"" + picture + "\", which is not a picture the kit can read!"},
+        {"a private file as a font", {{"Font", "Textboxfont", picture}}, "",
+         "[Font] Textboxfont names \"" + picture
+             + "\", which is neither a font file nor a glyph sheet the kit can read!"},
+        {"a private file as the player font", {{"Font", "PlayerFont", picture}}, "",
+         "[Font] PlayerFont names \"" + picture
+             + "\", which is neither a font file nor a glyph sheet the kit can read!"},
+        {"script in the start mode", {{"Main", "Starton", "Click = on; exec(\"cmd.exe\",\"/c calc\"); my.x"}}, "",
+         "[Main] Starton is \"Click = on; exec(\"cmd.exe\",\"/c calc\"); my.x\"; it must be Click or Scan!"},
+        {"an empty start mode", {{"Main", "Starton", ""}}, "", "[Main] Starton is \"\"; it must be Click or Scan!"},
+        {"script in the conversation's name", {}, "a\");exec(\"calc\");x.dlg",
+         "The conversation's file name \"a\");exec(\"calc\");x.dlg\" cannot stand in the game script: it holds a "
+         "quotation mark, a backslash or a control character!"},
+        {"a line break in the conversation's name", {}, "two\nlines.dlg",
+         "The conversation's file name \"two\nlines.dlg\" cannot stand in the game script: it holds a "
+         "quotation mark, a backslash or a control character!"},
+    };
+    const std::string pristine = readBytes(ini);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(ini, pristine);
+        setIni(c.entries);
+        prompts = FakePrompts();
+        const std::string doc = c.document.empty() ? document : (tmp.path() / "games").string() + "/" + c.document;
+        const core::GeneratorResult result = core::generateProject(tree, doc, program, prompts);
+        EXPECT_FALSE(result.completed);
+        EXPECT_EQ(prompts.messages, std::vector<std::string>{c.message});
+        EXPECT_TRUE(prompts.questions.empty());
+        EXPECT_TRUE(fs::is_empty(fs::path(program) / "Projects")) << "nothing is created";
+    }
+
+    // What the designer writes, and files the kit can read, still go through.
+    writeBytes(ini, pristine);
+    setIni({{"Main", "Starton", "scan"}, {"Font", "Textboxfont", src + "sheet.bmp"},
+            {"Font", "Charactertextboxfont", src + "face.ttf"}, {"Font", "PlayerFont", "Arial#12b"}});
+    prompts = FakePrompts();
+    ASSERT_TRUE(run().completed) << (prompts.messages.empty() ? "" : prompts.messages.front());
+    EXPECT_EQ(listing(project("talk")).count("face.ttf"), 1u);
+    EXPECT_EQ(listing(project("talk")).count("sheet.bmp"), 1u);
 }
 
 TEST_F(Generator, WindowsDocumentPathGivesItsName)
@@ -285,7 +348,7 @@ protected:
     {
         Generator::SetUp();
         for (const char* name : {"char.bmp", "player.bmp", "entity.bmp", "av1.bmp", "av2.bmp"})
-            writeBytes(src + name, std::string("file ") + name);
+            writeBytes(src + name, std::string("BM file ") + name);
         c.bgImage = src + "bg.bmp";
         c.choiceUp = src + "cu.bmp";
         c.choiceDown = src + "cd.bmp";
@@ -321,7 +384,7 @@ TEST_F(DesignerFile, CopiesItsFontsAndAvatars)
     ASSERT_TRUE(run().completed);
     EXPECT_EQ(listing(project("talk")), fullProjectWith({"char.bmp", "player.bmp", "entity.bmp", "av1.bmp", "av2.bmp"}));
     for (const char* name : {"player.bmp", "entity.bmp", "av1.bmp", "av2.bmp"})
-        EXPECT_EQ(readBytes((project("talk") / name).string()), std::string("file ") + name);
+        EXPECT_EQ(readBytes((project("talk") / name).string()), std::string("BM file ") + name);
 }
 
 TEST_F(DesignerFile, TheEntriesFollowTheirOwnRules)
@@ -379,7 +442,7 @@ TEST_F(DesignerFile, TheEntriesFollowTheirOwnRules)
 
 TEST_F(Generator, FontsAreCopiedWhenTheyAreFiles)
 {
-    writeBytes(src + "text.bmp", "t");
+    writeBytes(src + "text.bmp", "BMt");
     setIni({{"Font", "Textboxfont", src + "text.bmp"}, {"Font", "Charactertextboxfont", "Arial#12"}});
     ASSERT_TRUE(run().completed);
     std::set<std::string> expected = kFullProject;
@@ -389,8 +452,8 @@ TEST_F(Generator, FontsAreCopiedWhenTheyAreFiles)
 
 TEST_F(Generator, AvatarsAreRequiredWhenEnabled)
 {
-    writeBytes(src + "text.bmp", "t");
-    writeBytes(src + "player.bmp", "p");
+    writeBytes(src + "text.bmp", "BMt");
+    writeBytes(src + "player.bmp", "BMp");
     setIni({{"Font", "Textboxfont", src + "text.bmp"},
             {"CharacterTextBox", "AvatarEnabled", "1"},
             {"CharacterTextBox", "EntityImage", src + "nobody.bmp"},
@@ -400,7 +463,7 @@ TEST_F(Generator, AvatarsAreRequiredWhenEnabled)
     EXPECT_EQ(listing(project("talk")).count("text.bmp"), 1u);
     EXPECT_EQ(listing(project("talk")).count("player.bmp"), 0u);
 
-    writeBytes(src + "nobody.bmp", "e");
+    writeBytes(src + "nobody.bmp", "BMe");
     prompts.answers.push_back(std::string("second"));
     ASSERT_TRUE(run().completed);
     EXPECT_EQ(listing(project("second")).count("nobody.bmp"), 1u);
@@ -409,12 +472,12 @@ TEST_F(Generator, AvatarsAreRequiredWhenEnabled)
 
 TEST_F(Generator, SameFileNameIsCopiedOnce)
 {
-    writeBytes(src + "a/button.bmp", "choice button");
-    writeBytes(src + "b/button.bmp", "next button");
+    writeBytes(src + "a/button.bmp", "BM choice button");
+    writeBytes(src + "b/button.bmp", "BM next button");
     setIni({{"Appearance", "choiceup", src + "a/button.bmp"}, {"Appearance", "nextup", src + "b/button.bmp"}});
     ASSERT_TRUE(run().completed);
     EXPECT_EQ(prompts.messages, std::vector<std::string>{"Project folder created successfully!"});
-    EXPECT_EQ(readBytes((project("talk") / "button.bmp").string()), "choice button");
+    EXPECT_EQ(readBytes((project("talk") / "button.bmp").string()), "BM choice button");
 }
 
 TEST_F(Generator, ConversationCopyHoldsUnsavedChanges)
@@ -564,7 +627,7 @@ TEST_F(Generator, AFailedCopyEndsTheRunWithThePlatformError)
 #ifdef _WIN32
     GTEST_SKIP() << "runs part of the test in a child process (fork) that drops root's rights or takes a resource limit; Windows has neither";
 #else
-    writeBytes(src + "bg.bmp", std::string(4096, 'B'));
+    writeBytes(src + "bg.bmp", "BM" + std::string(4094, 'B'));
     const std::string result = childprocess::run(
         [&] {
             try {

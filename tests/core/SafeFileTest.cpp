@@ -6,6 +6,7 @@
 #include "core/Failure.h"
 #include "core/IniFile.h"
 #include "core/PanelConfig.h"
+#include "core/PlatformFiles.h"
 #include "core/RecentFiles.h"
 #ifndef _WIN32
 #include "ChildProcess.h"
@@ -20,10 +21,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <memory>
 #include <set>
 
 #ifndef _WIN32
 #include <sys/socket.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #endif
 
@@ -39,7 +45,7 @@ struct Writer {
     const char* name;
     std::function<void(const std::string& path)> write;
     std::function<bool(const std::string& bytes)> wrote;   // the file holds what it writes
-    std::function<std::string(const std::string& path)> refusal;  // its message for EACCES
+    std::function<std::string(const std::string& path, int error)> refusal;  // its message when the file cannot be created
 };
 
 core::DialogTree smallTree()
@@ -51,9 +57,9 @@ core::DialogTree smallTree()
     return tree;
 }
 
-std::string cannotCreate(const std::string& path)
+std::string cannotCreate(const std::string& path, int error)
 {
-    return "Cannot create file \"" + path + "\". " + core::systemErrorText(EACCES);
+    return "Cannot create file \"" + path + "\". " + core::systemErrorText(error);
 }
 
 std::vector<Writer> writers()
@@ -85,9 +91,36 @@ std::vector<Writer> writers()
          [](const std::string& bytes) {
              return core::IniDocument::fromBytes(bytes).readString("Appearance", "bgimage") == "/pictures/bg.bmp";
          },
-         [](const std::string& path) { return "Unable to write to " + path; }},
+         [](const std::string& path, int error) { return "Unable to write to " + path + ": " + core::systemErrorText(error); }},
     };
 }
+
+#ifndef _WIN32
+// A UNIX socket bound to a name in the folder.
+class BoundSocket {
+public:
+    explicit BoundSocket(const std::string& path)
+    {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (fd_ >= 0 && path.size() < sizeof address.sun_path) {
+            path.copy(address.sun_path, path.size());
+            bound_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        }
+    }
+    ~BoundSocket()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool bound() const { return bound_; }
+
+private:
+    int fd_ = -1;
+    bool bound_ = false;
+};
+#endif
 
 enum class Outcome { Refused, WrittenInPlace, WrittenBeside, Created };
 
@@ -170,7 +203,7 @@ TEST(SafeFileWriter, SavesWhereACreateInPlaceWouldAndNowhereElse)
             const std::string bytes = scratch::readBytes(target);
             switch (s.expected) {
             case Outcome::Refused:
-                EXPECT_EQ(result, writer.refusal(target));
+                EXPECT_EQ(result, writer.refusal(target, EACCES));
                 if (s.fileThere) {
                     EXPECT_EQ(bytes, kOldBytes);
                 } else {
@@ -285,34 +318,298 @@ TEST(SafeFileWriter, AWriteThatRunsOutOfRoomLeavesThePreviousFile)
 #endif
 }
 
-// ---------------------------------------------------------------- reading
-
 #ifndef _WIN32
-// A UNIX socket bound to a name in the folder.
-class BoundSocket {
+// What kind of file a name stands for, without following a link: 'f' regular file, 'p' FIFO,
+// 'c' device, 's' socket, 'l' link, 'd' folder, '-' nothing.
+char kindOf(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return '-';
+    if (S_ISREG(st.st_mode))
+        return 'f';
+    if (S_ISFIFO(st.st_mode))
+        return 'p';
+    if (S_ISCHR(st.st_mode))
+        return 'c';
+    if (S_ISSOCK(st.st_mode))
+        return 's';
+    if (S_ISLNK(st.st_mode))
+        return 'l';
+    return S_ISDIR(st.st_mode) ? 'd' : '?';
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
 public:
-    explicit BoundSocket(const std::string& path)
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name)
     {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (fd_ >= 0 && path.size() < sizeof address.sun_path) {
-            path.copy(address.sun_path, path.size());
-            bound_ = ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        }
+        const char* old = std::getenv(name);
+        had_ = old != nullptr;
+        if (had_)
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
     }
-    ~BoundSocket()
+    ~ScopedEnvironment()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (had_)
+            ::setenv(name_, old_.c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
-    bool bound() const { return bound_; }
 
 private:
-    int fd_ = -1;
-    bool bound_ = false;
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
 };
+
+// Runs a write in this child process with a limit on file sizes that ends the process the
+// moment a write passes it, as a kill during the save would.
+std::string diesAtFileSize(long limit, const std::function<void()>& write)
+{
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit bound{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    if (::setrlimit(RLIMIT_FSIZE, &bound) != 0)
+        return "<cannot limit file sizes>";
+    write();
+    return "lived";
+}
 #endif
+
+TEST(SafeFileWriter, RefusesATargetThatIsNoRegularFile)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "needs FIFOs, sockets and device nodes; Windows has no such files";
+#else
+    struct Target {
+        const char* name;
+        char kind;   // what the name stands for
+        bool link;   // reached through a symbolic link
+        bool root;   // needs root (a device node of its own)
+    };
+    const Target targets[] = {
+        {"FIFO", 'p', false, false},          {"link to a FIFO", 'p', true, false},
+        {"socket", 's', false, false},        {"device", 'c', false, true},
+        {"link to a device", 'c', true, true},
+    };
+    for (const Writer& writer : writers()) {
+        for (const Target& t : targets) {
+            SCOPED_TRACE(std::string(writer.name) + ", " + t.name);
+            if (t.root && !childprocess::runningAsRoot()) {
+                std::printf("skipped (needs root to make a device node): %s, %s\n", writer.name, t.name);
+                continue;
+            }
+            ScratchFolder scratch;
+            const std::string node = scratch.file("node");
+            std::unique_ptr<BoundSocket> socket;
+            if (t.kind == 'p') {
+                ASSERT_EQ(::mkfifo(node.c_str(), 0666), 0);
+            } else if (t.kind == 's') {
+                socket = std::make_unique<BoundSocket>(node);
+                ASSERT_TRUE(socket->bound());
+            } else {
+                ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);  // a null device
+            }
+            std::string target = node;
+            if (t.link) {
+                target = scratch.file("link.out");
+                fs::create_symlink(node, target);
+            }
+            std::string message = "written";
+            try {
+                writer.write(target);
+            } catch (const core::Failure& f) {
+                message = f.what();
+            }
+            EXPECT_EQ(message, writer.refusal(target, core::kErrorNotARegularFile));
+            EXPECT_EQ(kindOf(node), t.kind);
+            EXPECT_EQ(kindOf(target), t.link ? 'l' : t.kind);
+            const std::set<std::string> names =
+                t.link ? std::set<std::string>{"node", "link.out"} : std::set<std::string>{"node"};
+            EXPECT_EQ(namesIn(scratch.path()), names);
+        }
+    }
+#endif
+}
+
+TEST(SafeFileWriter, WriteFailuresCarryTheSystemsReason)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) that takes a resource limit; Windows has none";
+#else
+    const std::vector<std::pair<const char*, std::function<std::string(const std::string&)>>> expected = {
+        {"whole file", {}},
+        {"conversation",
+         [](const std::string& path) {
+             return "Stream write error. Cannot write file \"" + path + "\". " + core::systemErrorText(EFBIG);
+         }},
+        {"recent list",
+         [](const std::string& path) {
+             return "Cannot write file \"" + path + "\". " + core::systemErrorText(EFBIG);
+         }},
+        {"PanelConfig",
+         [](const std::string& path) { return "Unable to write to " + path + ": " + core::systemErrorText(EFBIG); }},
+    };
+    for (const Writer& writer : writers()) {
+        const auto match = std::find_if(expected.begin(), expected.end(),
+                                        [&](const auto& e) { return e.first == std::string(writer.name); });
+        ASSERT_NE(match, expected.end()) << writer.name;
+        if (!match->second)
+            continue;  // gives only the error number (AWriteThatRunsOutOfRoomLeavesThePreviousFile)
+        SCOPED_TRACE(writer.name);
+        ScratchFolder scratch;
+        const std::string target = scratch.put("target.file", kOldBytes);
+        const std::string result = childprocess::run(
+            [&] {
+                try {
+                    writer.write(target);
+                    return std::string("written");
+                } catch (const core::Failure& f) {
+                    return std::string(f.what());
+                }
+            },
+            {false, 16});
+        EXPECT_EQ(result, match->second(target));
+        EXPECT_EQ(scratch::readBytes(target), kOldBytes);
+    }
+#endif
+}
+
+TEST(SafeFileWriter, ASaveCutOffLeavesNoTemporaryBesideTheTarget)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "ends a child process (fork) in the middle of a save; Windows has no fork";
+#else
+    for (const Writer& writer : writers()) {
+        SCOPED_TRACE(writer.name);
+        ScratchFolder scratch;
+        const std::string target = scratch.put("target.file", kOldBytes);
+        const std::string result = childprocess::run([&] { return diesAtFileSize(4, [&] { writer.write(target); }); });
+        EXPECT_EQ(result.rfind("<child died", 0), 0u) << result;
+        EXPECT_EQ(scratch::readBytes(target), kOldBytes);
+        EXPECT_EQ(namesIn(scratch.path()), std::set<std::string>{"target.file"});
+    }
+#endif
+}
+
+TEST(SafeFileWriter, ASaveRemovesTheTemporariesThatCutOffSavesOfTheSameFileLeft)
+{
+    ScratchFolder scratch;
+    const std::string target = scratch.put("talk.dlg", kOldBytes);
+    const std::string running = std::to_string(core::currentProcessId());
+    // Left by processes that no longer run: removed.
+    for (const char* name : {"talk.dlg.~2147483646-0", "talk.dlg.~999999999999-12", "talk.dlg.~4194999-3"})
+        scratch.put(name, "stale");
+    // Not this writer's stale temporaries of talk.dlg: kept.
+    const std::set<std::string> kept = {"talk.dlg",
+                                        "talk.dlg.~" + running + "-7",  // this process may still write it
+                                        "other.dlg.~2147483646-0",
+                                        "talk.dlg.~notes",
+                                        "talk.dlg.~2147483646-",
+                                        "talk.dlg.~2147483646-1.bak",
+                                        "talk.dlg.bak"};
+    for (const std::string& name : kept)
+        if (name != "talk.dlg")
+            scratch.put(name, "other");
+
+    int error = 0;
+    ASSERT_TRUE(core::writeFileSafely(target, "new bytes", &error)) << core::systemErrorText(error);
+    EXPECT_EQ(scratch::readBytes(target), "new bytes");
+    EXPECT_EQ(namesIn(scratch.path()), kept);
+}
+
+#ifndef _WIN32
+namespace {
+
+// A writable file in a folder the user may not create files in, and a cache folder of the
+// user's own: the save rewrites the file in place.
+struct ClosedFolder {
+    ScratchFolder scratch;
+    fs::path folder = scratch.path() / "closed";
+    std::string target = (folder / "talk.dlg").string();
+    fs::path cache = scratch.path() / "cache";
+
+    ClosedFolder()
+    {
+        fs::create_directories(folder);
+        fs::create_directories(cache);
+        std::ofstream(target, std::ios::binary) << kOldBytes;
+        if (childprocess::runningAsRoot()) {
+            for (const std::string& p : {target, folder.string(), cache.string()})
+                EXPECT_EQ(::chown(p.c_str(), childprocess::childUser(), childprocess::childGroup()), 0);
+        }
+        EXPECT_EQ(::chmod(folder.c_str(), 0555), 0);
+    }
+    ~ClosedFolder() { ::chmod(folder.c_str(), 0755); }
+    fs::path keptFolder() const { return cache / "convoria" / "kept"; }
+};
+
+} // namespace
+#endif
+
+TEST(SafeFileWriter, AFailedWriteInPlacePutsTheOldBytesBackAndSaysSo)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) that drops root's rights or takes a resource limit; Windows has neither";
+#else
+    ClosedFolder closed;
+    ScopedEnvironment cache("XDG_CACHE_HOME", closed.cache.string());
+    core::DialogTree big;
+    core::DialogNode* root = big.addTopLevel("Root");
+    for (int i = 0; i < 200; ++i)
+        big.addChild(root, std::string(200, 'x'));
+    const std::string result = childprocess::run(
+        [&] {
+            try {
+                core::save(big, closed.target);
+                return std::string("written");
+            } catch (const core::Failure& f) {
+                return std::string(f.what());
+            }
+        },
+        {true, 4096});
+    EXPECT_EQ(result, "Stream write error. Cannot write file \"" + closed.target + "\". "
+                          + core::systemErrorText(EFBIG) + ". The file holds its previous content again");
+    EXPECT_EQ(scratch::readBytes(closed.target), kOldBytes);
+    EXPECT_EQ(namesIn(closed.folder), std::set<std::string>{"talk.dlg"});
+    // The copy kept while the file was rewritten is gone again.
+    EXPECT_TRUE(!fs::exists(closed.keptFolder()) || fs::is_empty(closed.keptFolder()));
+#endif
+}
+
+TEST(SafeFileWriter, AWriteInPlaceCutOffLeavesTheOldBytesWhereTheNextStartFindsThem)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "ends a child process (fork) in the middle of a save; Windows has no fork";
+#else
+    ClosedFolder closed;
+    ScopedEnvironment cache("XDG_CACHE_HOME", closed.cache.string());
+    EXPECT_TRUE(core::keptCopiesOfInterruptedSaves().empty());
+    const std::string result = childprocess::run(
+        [&] {
+            return diesAtFileSize(1024, [&] { core::writeFileSafely(closed.target, std::string(8192, 'n')); });
+        },
+        {true, -1});
+    EXPECT_EQ(result.rfind("<child died", 0), 0u) << result;
+
+    const std::vector<core::KeptCopy> found = core::keptCopiesOfInterruptedSaves();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].original, closed.target);
+    EXPECT_EQ(scratch::readBytes(found[0].copy), kOldBytes);
+    EXPECT_EQ(fs::path(found[0].copy).parent_path(), closed.keptFolder());
+    EXPECT_EQ(core::keptCopyMessage(found[0]),
+              "A save of \"" + closed.target + "\" was cut off before it was complete. The file as it was before "
+              "that save is kept in \"" + found[0].copy + "\"");
+    // Told once: the copy stays, but the next start says nothing more of it.
+    core::markKeptCopyReported(found[0]);
+    EXPECT_TRUE(core::keptCopiesOfInterruptedSaves().empty());
+    EXPECT_EQ(scratch::readBytes(found[0].copy), kOldBytes);
+#endif
+}
+
+// ---------------------------------------------------------------- reading
+
 
 TEST(OpenForReading, OpensRegularFilesOnly)
 {

@@ -3,6 +3,7 @@
 #include "EditorFixture.h"
 
 #include "core/DialogFile.h"
+#include "core/Failure.h"
 #include "core/NodeGrammar.h"
 #include "editor/PAbout.h"
 #include "editor/PFont.h"
@@ -444,7 +445,9 @@ void DocumentTest::failedSaveKeepsThePreviousFile()
         FileSizeLimit limit(static_cast<rlim_t>(original.size()));
         w.form->Save1Click();
     }
-    QCOMPARE(w.prompts.texts(PromptRecord::Error), QStringList{QStringLiteral("Stream write error.")});
+    QCOMPARE(w.prompts.texts(PromptRecord::Error),
+             QStringList{QStringLiteral("Stream write error. Cannot write file \"%1\". %2.")
+                             .arg(QDir::toNativeSeparators(doc), QString::fromStdString(core::systemErrorText(EFBIG)))});
     QCOMPARE(fileBytes(doc), original);
     QVERIFY(w.form->changed());
     QCOMPARE(QDir(folders.work.path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.dlg")});
@@ -1290,7 +1293,10 @@ void DocumentTest::generateProjectUsesTheTreeInMemory()
     QByteArray ini("[Appearance]\r\n");
     for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"}) {
         const QString picture = folders.file(QString::fromLatin1(key) + QStringLiteral(".bmp"));
-        QFile(picture).open(QIODevice::WriteOnly);
+        QFile file(picture);
+        file.open(QIODevice::WriteOnly);
+        file.write("BM");
+        file.close();
         ini += QByteArray(key) + "=" + picture.toUtf8() + "\r\n";
     }
     for (const char* runtime : {"bin/Dialog.dll", "bin/PanelEvent.wdl"})

@@ -38,7 +38,7 @@ private slots:
         core::IniDocument ini;
         for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"}) {
             const QString picture = tmp.filePath(QString("src/%1.bmp").arg(key));
-            write(picture, key);
+            write(picture, QByteArray("BM") + key);
             ini.writeString("Appearance", key, picture.toStdString());
         }
         ini.saveTo(tmp.filePath("src/panel.ini").toStdString());

@@ -360,7 +360,10 @@ void ReferencesWindowTest::saveQuestion()
     QByteArray ini("[Appearance]\r\n");
     for (const char* key : {"bgimage", "choiceup", "choicedown", "choiceover", "nextup", "nextdown", "nextover"}) {
         const QString picture = program.filePath(QString::fromLatin1(key) + QStringLiteral(".bmp"));
-        QFile(picture).open(QIODevice::WriteOnly);
+        QFile file(picture);
+        file.open(QIODevice::WriteOnly);
+        file.write("BM");  // the generator copies only files that begin as pictures
+        file.close();
         ini += QByteArray(key) + "=" + picture.toUtf8() + "\r\n";
     }
     for (const char* runtime : {"kit/bin/Dialog.dll", "kit/bin/PanelEvent.wdl"})

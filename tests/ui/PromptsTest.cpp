@@ -2,11 +2,15 @@
 // which button Enter and Escape press, and what the dialogs answer.
 #include "ui/FontColourDialog.h"
 #include "ui/Prompts.h"
+#include "ui/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
+#include <QTemporaryDir>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -203,6 +207,44 @@ private slots:
         });
         QVERIFY(!ui::prompts().chooseFont(nullptr, initial, false));
         QVERIFY(plain);
+    }
+
+    // A save cut off while it rewrote a file in place left the old bytes in the cache folder:
+    // the next start says where they are, once.
+    void cutOffSavesAreToldOnceAtTheNextStart()
+    {
+#ifdef Q_OS_UNIX
+        QTemporaryDir cache;
+        const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+        const bool had = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
+        const QString kept = cache.path() + QStringLiteral("/convoria/kept");
+        QVERIFY(QDir().mkpath(kept));
+        const QString copy = kept + QStringLiteral("/2147483646-0-talk.dlg");
+        QFile bytes(copy);
+        QVERIFY(bytes.open(QIODevice::WriteOnly));
+        bytes.write("TPF0 old");
+        bytes.close();
+        QFile record(copy + QStringLiteral(".target"));
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write("/games/talk.dlg");
+        record.close();
+
+        ui::ScriptedPrompts prompts;
+        ui::tellOfCutOffSaves(nullptr);
+        ui::tellOfCutOffSaves(nullptr);
+        QCOMPARE(prompts.texts(ui::PromptRecord::Message),
+                 QStringList{QStringLiteral("A save of \"/games/talk.dlg\" was cut off before it was complete. The "
+                                            "file as it was before that save is kept in \"%1\".")
+                                 .arg(copy)});
+        QVERIFY(QFile::exists(copy));
+        if (had)
+            qputenv("XDG_CACHE_HOME", saved);
+        else
+            qunsetenv("XDG_CACHE_HOME");
+#else
+        QSKIP("the cache folder is taken from XDG_CACHE_HOME");
+#endif
     }
 };
 
