@@ -24,9 +24,12 @@ deps=$build/deps
 jobs=$(nproc)
 # Built to be tested, not shipped: -O1 compiles in about half the time of the -O3 of Release.
 optimise=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG")
+# A compiler cache when there is one, keyed on paths relative to the sources, so that every
+# clone of the kit on the machine shares it.
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=$source_dir CCACHE_NOHASHDIR=1
 fi
 
 # GoogleTest from Debian's source package, built with the same toolchain; the nlohmann-json

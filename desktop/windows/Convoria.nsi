@@ -80,9 +80,12 @@ Function .onInit
     StrCpy $AllUsers 0
   ${EndIf}
   ${If} $AllUsers == 1
+    ; /D= on the command line has already set the folder: keep it. (The per-user default is
+    ; read before the switch, which changes what $LOCALAPPDATA names.)
+    SetShellVarContext current
+    StrCpy $3 "$LOCALAPPDATA\Programs\Convoria"
     SetShellVarContext all
-    ; /D= on the command line has already set the folder: keep it.
-    ${If} $INSTDIR == "$LOCALAPPDATA\Programs\Convoria"
+    ${If} $INSTDIR == $3
       StrCpy $INSTDIR "$PROGRAMFILES64\Convoria"
     ${EndIf}
   ${Else}
