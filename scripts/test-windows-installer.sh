@@ -123,6 +123,10 @@ save_as "$main" "$saved_win" || { shown; fail "Convoria.exe showed no Save As di
 for _ in $(seq 60); do [ -s "$saved" ] && break; sleep 0.5; done
 [ -s "$saved" ] || { shown; fail "Convoria.exe did not save the example as $saved_win"; }
 sleep 1
+# Both names in the recent list, newest first: the Cyrillic one as UTF-8 (Windows-1252 cannot
+# hold it), the opened one with its drive letter.
+recent=$(tr -d '\r' <"$user_dir/Recent.txt" | head -2)
+[ "$recent" = "$saved_win"$'\n'"$example_win" ] || fail "Recent.txt lists: $recent"
 xdotool key --clearmodifiers --window "$main" ctrl+q 2>/dev/null || true
 "$wineserver" -k >/dev/null 2>&1 || true
 "$wineserver" -w
