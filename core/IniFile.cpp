@@ -407,6 +407,7 @@ void IniDocument::writeString(std::string_view section, std::string_view key, st
     std::size_t at = line.end;
     if (at == text_.size()) {
         text_ += kNewLine;
+        at = text_.size();
     } else if (text_[at] == '\r' && at + 1 < text_.size() && text_[at + 1] == '\n') {
         at += 2;
     } else {
