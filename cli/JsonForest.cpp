@@ -44,6 +44,32 @@ Field fieldNamed(const std::string& key)
     return Other;
 }
 
+// The parser's message quotes the text it stopped at ("last read: '...'", "number overflow
+// parsing '...'"), however long; a long quote is cut to its start and its end.
+std::string withShortQuote(const std::string& message)
+{
+    constexpr std::size_t kKept = 24;  // bytes kept on each side of the cut
+    std::size_t open = std::string::npos;
+    for (const char* marker : {"last read: '", "parsing '"}) {
+        const std::size_t at = message.find(marker);
+        if (at != std::string::npos) {
+            open = at + std::char_traits<char>::length(marker) - 1;
+            break;
+        }
+    }
+    const std::size_t close = message.rfind('\'');
+    if (open == std::string::npos || close <= open || close - open - 1 <= 2 * kKept + 3)
+        return message;
+    const auto isContinuation = [&](std::size_t i) { return (static_cast<unsigned char>(message[i]) & 0xC0) == 0x80; };
+    std::size_t headEnd = open + 1 + kKept;
+    while (headEnd > open + 1 && isContinuation(headEnd))
+        --headEnd;
+    std::size_t tailBegin = close - kKept;
+    while (tailBegin < close && isContinuation(tailBegin))
+        ++tailBegin;
+    return message.substr(0, headEnd) + "..." + message.substr(tailBegin);
+}
+
 class ForestReader final : public nlohmann::json_sax<json> {
 public:
     std::vector<Record> records;
@@ -67,9 +93,11 @@ public:
 
     bool start_object(std::size_t) override
     {
+        if (skipped_ != 0)
+            return skip();
         if (frames_.empty()) {
             notAnArray();
-            return push(Frame::Skip);
+            return skip();
         }
         Frame& f = frames_.back();
         switch (f.kind) {
@@ -87,22 +115,24 @@ public:
         }
         case Frame::Node:
             wrongValue(f);
-            return push(Frame::Skip);
-        case Frame::Skip:
             break;
         }
-        return push(Frame::Skip);
+        return skip();
     }
 
     bool key(string_t& name) override
     {
-        if (!frames_.empty() && frames_.back().kind == Frame::Node)
+        if (skipped_ == 0 && !frames_.empty() && frames_.back().kind == Frame::Node)
             frames_.back().field = fieldNamed(name);
         return true;
     }
 
     bool end_object() override
     {
+        if (skipped_ != 0) {
+            --skipped_;
+            return true;
+        }
         Frame& f = frames_.back();
         if (f.kind == Frame::Node) {
             if (!records[f.record].hasText)
@@ -120,6 +150,8 @@ public:
 
     bool start_array(std::size_t) override
     {
+        if (skipped_ != 0)
+            return skip();
         if (frames_.empty())
             return push(Frame::Forest);
         Frame& f = frames_.back();
@@ -127,14 +159,14 @@ public:
         case Frame::Forest:
         case Frame::Children:
             notAnObject(f);
-            return push(Frame::Skip);
+            return skip();
         case Frame::Node: {
             const Field field = f.field;
             f.field = Other;
             if (field != Children) {
                 if (field != Other)
                     f.faults[field] = field == Text ? Fault::NotString : Fault::NotInteger;
-                return push(Frame::Skip);
+                return skip();
             }
             f.faults[Children] = Fault::None;
             // A repeated "children" key replaces the children read so far, as the last value
@@ -151,21 +183,23 @@ public:
             frames_.push_back(children);
             return true;
         }
-        case Frame::Skip:
-            break;
         }
-        return push(Frame::Skip);
+        return skip();
     }
 
     bool end_array() override
     {
+        if (skipped_ != 0) {
+            --skipped_;
+            return true;
+        }
         frames_.pop_back();
         return true;
     }
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override
     {
-        syntax_ = error.what();
+        syntax_ = withShortQuote(error.what());
         return false;
     }
 
@@ -173,7 +207,7 @@ private:
     enum class Kind { Other, Integer, Huge, String };
 
     struct Frame {
-        enum Kind { Forest, Node, Children, Skip } kind;
+        enum Kind { Forest, Node, Children } kind;
         std::size_t record = 0;    // Node: its record; Children: the record of the node owning them
         std::size_t position = 0;  // Node: its index in the array holding it
         std::size_t next = 0;      // Forest, Children: the index of the next element
@@ -191,6 +225,14 @@ private:
     bool push(Frame::Kind kind)
     {
         frames_.push_back(Frame{kind});
+        return true;
+    }
+
+    // Enters an object or array whose content is not read: only its depth is counted, so that
+    // nesting costs no memory.
+    bool skip()
+    {
+        ++skipped_;
         return true;
     }
 
@@ -262,6 +304,8 @@ private:
 
     bool scalar(Kind kind, std::int64_t integer = 0, std::string* text = nullptr)
     {
+        if (skipped_ != 0)
+            return true;
         if (frames_.empty()) {
             notAnArray();
             return true;
@@ -271,8 +315,6 @@ private:
             notAnObject(f);
             return true;
         }
-        if (f.kind != Frame::Node)
-            return true;
         const Field field = f.field;
         f.field = Other;
         Record& node = records[f.record];
@@ -325,9 +367,16 @@ private:
     }
 
     std::vector<Frame> frames_;
+    std::size_t skipped_ = 0;  // depth inside a value that is not read
     FoundFault fault_;
     std::string syntax_;
 };
+
+// Levels below this one are indented as it is, so that the output grows with the number of
+// nodes and not with the square of the depth.
+constexpr std::size_t kIndentedLevels = 32;
+
+std::size_t indentedLevel(std::size_t level) { return level < kIndentedLevels ? level : kIndentedLevels; }
 
 void indent(std::ostream& out, std::size_t blanks)
 {
@@ -394,7 +443,7 @@ void writeJsonForest(const core::DialogTree& tree, std::ostream& out)
     out << "[\n";
     std::size_t level = 0;
     while (node) {
-        const std::size_t braces = 2 + 4 * level;
+        const std::size_t braces = 2 + 4 * indentedLevel(level);
         indent(out, braces);
         out << "{\n";
         indent(out, braces + 2);
@@ -427,9 +476,9 @@ void writeJsonForest(const core::DialogTree& tree, std::ostream& out)
                 break;
             --level;
             out << '\n';
-            indent(out, 4 + 4 * level);
+            indent(out, 4 + 4 * indentedLevel(level));
             out << "]\n";
-            indent(out, 2 + 4 * level);
+            indent(out, 2 + 4 * indentedLevel(level));
             out << '}';
         }
         if (!node)

@@ -19,8 +19,9 @@ namespace cli {
 // the first fault in tree order, named by its place ("[0].children[2].text must be a string").
 core::DialogTree readJsonForest(std::FILE* file, const std::string& name);
 
-// Writes the tree as JSON, indented by two blanks per level, one key per line, ended by a line
-// break.
+// Writes the tree as JSON, indented by two blanks per level down to the 32nd level of nodes
+// (deeper nodes keep its indentation, so that the output stays in proportion to the tree), one
+// key per line, ended by a line break.
 void writeJsonForest(const core::DialogTree& tree, std::ostream& out);
 
 // A node's text on one line of the plain dump: every control character (U+0000 to U+001F,

@@ -125,7 +125,7 @@ template <typename Sink>
 void writeNodeBlock(const DialogTree& tree, Sink&& sink)
 {
     std::string chunk;
-    chunk.reserve(1 << 16);
+    chunk.reserve(1 << 10);  // grows to the flush size only for trees that need it
     Out o(chunk);
     o.i32(tree.topLevelCount());
     std::string converted;
@@ -172,7 +172,8 @@ struct ReadError {
 class In {
 public:
     explicit In(std::string_view data) : data_(data.data()), end_(data.size()) {}
-    explicit In(std::FILE* file) : file_(file), buffer_(1 << 20), data_(buffer_.data()) {}
+    In(std::FILE* file, std::size_t bufferSize)
+        : file_(file), buffer_(std::max<std::size_t>(bufferSize, 1)), data_(buffer_.data()) {}
 
     // Makes n bytes readable at ptr(); throws the read error when the data ends first.
     void need(std::size_t n)
@@ -447,12 +448,17 @@ LoadedDialog parseDialog(std::string_view bytes)
 
 LoadedDialog readDialogFile(const std::string& path)
 {
+    return readDialogFile(path, std::size_t(1) << 20);
+}
+
+LoadedDialog readDialogFile(const std::string& path, std::size_t bufferSize)
+{
     int error = 0;
     const ReadHandle file = openForReading(path, &error);
     if (!file)
         throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(error));
     LoadedDialog result;
-    In in(file.get());
+    In in(file.get(), bufferSize);
     readStream(in, result);
     return result;
 }

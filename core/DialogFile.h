@@ -36,6 +36,9 @@ struct LoadedDialog {
 // Reads a whole conversation from bytes / from a file into a new tree. Throws Failure.
 LoadedDialog parseDialog(std::string_view bytes);
 LoadedDialog readDialogFile(const std::string& path);
+// The same through a read buffer of bufferSize bytes (1 MB above); a small one makes the reader
+// refill it often, as it does for a large file.
+LoadedDialog readDialogFile(const std::string& path, std::size_t bufferSize);
 
 // load: replaces tree with the conversation stored at path. The tree changes only when the
 // whole file was read without error. Throws Failure.

@@ -2,6 +2,7 @@
 
 #include "core/NodeGrammar.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -42,11 +43,14 @@ DialogNode* DialogNode::childAt(int row) const
 
 // ---------------------------------------------------------------- node storage
 
-// Nodes live in blocks so that a large conversation costs no allocation per node.
+// Nodes live in blocks so that a large conversation costs no allocation per node. The blocks
+// grow from a small first one, so that a small tree costs little to make.
 struct DialogTree::Pool {
-    static constexpr std::size_t kBlock = 4096;
+    static constexpr std::size_t kFirstBlock = 16;
+    static constexpr std::size_t kLargestBlock = 4096;
     std::vector<std::unique_ptr<DialogNode[]>> blocks;
-    std::size_t usedInLast = kBlock;
+    std::size_t lastBlock = 0;  // nodes in the last block
+    std::size_t usedInLast = 0;
     DialogNode* freeList = nullptr;
 
     DialogNode* get()
@@ -57,8 +61,9 @@ struct DialogTree::Pool {
             n->next_ = nullptr;
             return n;
         }
-        if (usedInLast == kBlock) {
-            blocks.emplace_back(new DialogNode[kBlock]);
+        if (usedInLast == lastBlock) {
+            lastBlock = lastBlock == 0 ? kFirstBlock : std::min(2 * lastBlock, kLargestBlock);
+            blocks.emplace_back(new DialogNode[lastBlock]);
             usedInLast = 0;
         }
         return &blocks.back()[usedInLast++];

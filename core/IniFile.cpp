@@ -143,12 +143,16 @@ std::optional<std::int32_t> parseIniInteger(std::string_view text)
 
 // --- IniDocument ---
 
-IniDocument::Line IniDocument::parseLine(std::string text, std::string eol)
+IniDocument::LineView IniDocument::viewLine(std::size_t begin) const
 {
-    Line line;
-    line.text = std::move(text);
-    line.eol = std::move(eol);
-    const std::string_view t = trim(line.text);
+    LineView line;
+    const std::string_view all(text_);
+    std::size_t end = begin;
+    while (end < all.size() && all[end] != '\r' && all[end] != '\n')
+        ++end;
+    line.end = end;
+    const std::string_view text = all.substr(begin, end - begin);
+    const std::string_view t = trim(text);
     if (t.empty()) {
         line.kind = Kind::Blank;
     } else if (t.front() == '[') {
@@ -157,49 +161,61 @@ IniDocument::Line IniDocument::parseLine(std::string text, std::string eol)
         const std::size_t close = name.find(']');
         if (close != std::string_view::npos)
             name = name.substr(0, close);
-        line.name = std::string(trim(name));
-    } else if (const std::size_t eq = line.text.find('='); eq != std::string::npos) {
+        line.name = trim(name);
+    } else if (const std::size_t eq = text.find('='); eq != std::string_view::npos) {
         line.kind = Kind::Key;
-        line.name = std::string(trim(std::string_view(line.text).substr(0, eq)));
+        line.name = trim(text.substr(0, eq));
         std::size_t b = eq + 1;
-        std::size_t e = line.text.size();
-        while (b < e && isBlank(line.text[b]))
+        std::size_t e = text.size();
+        while (b < e && isBlank(text[b]))
             ++b;
-        while (e > b && isBlank(line.text[e - 1]))
+        while (e > b && isBlank(text[e - 1]))
             --e;
-        line.valueBegin = b;
-        line.valueEnd = e;
+        line.valueBegin = begin + b;
+        line.valueEnd = begin + e;
     } else {
         line.kind = Kind::Other;
     }
     return line;
 }
 
+void IniDocument::index()
+{
+    entries_.clear();
+    lineCount_ = 0;
+    const std::size_t size = text_.size();
+    std::size_t start = 0;
+    while (start < size) {
+        const LineView line = viewLine(start);
+        if (line.kind == Kind::Section || line.kind == Kind::Key)
+            entries_.push_back(start);
+        ++lineCount_;
+        std::size_t next = line.end;
+        if (next < size) {
+            if (text_[next] == '\r' && next + 1 < size && text_[next + 1] == '\n')
+                next += 2;
+            else
+                ++next;
+        }
+        start = next;
+    }
+    entries_.shrink_to_fit();
+}
+
 IniDocument IniDocument::fromBytes(std::string_view bytes)
 {
+    return fromOwnedBytes(std::string(bytes));
+}
+
+IniDocument IniDocument::fromOwnedBytes(std::string&& bytes)
+{
     IniDocument doc;
-    if (bytes.substr(0, kBom.size()) == kBom) {
+    doc.text_ = std::move(bytes);
+    if (std::string_view(doc.text_).substr(0, kBom.size()) == kBom) {
         doc.utf8_ = true;
-        bytes.remove_prefix(kBom.size());
+        doc.text_.erase(0, kBom.size());
     }
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            std::size_t eolLength = 1;
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                eolLength = 2;
-            doc.lines_.push_back(parseLine(std::string(bytes.substr(start, i - start)),
-                                           std::string(bytes.substr(i, eolLength))));
-            i += eolLength;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < bytes.size())
-        doc.lines_.push_back(parseLine(std::string(bytes.substr(start)), std::string()));
+    doc.index();
     return doc;
 }
 
@@ -210,7 +226,7 @@ IniDocument IniDocument::readFile(const std::string& path)
     if (path.empty())
         return IniDocument();
     if (readWholeFile(path, bytes, &error))
-        return fromBytes(bytes);
+        return fromOwnedBytes(std::move(bytes));
     if (error == ENOENT || error == ENOTDIR)
         return IniDocument();
     throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(error));
@@ -221,7 +237,7 @@ IniDocument IniDocument::openForUpdate(const std::string& path)
     std::string bytes;
     int error = 0;
     if (!path.empty() && readWholeFile(path, bytes, &error))
-        return fromBytes(bytes);
+        return fromOwnedBytes(std::move(bytes));
     if (!path.empty() && (error == ENOENT || error == ENOTDIR))
         return IniDocument();
     throwWriteFailure(path, error, {});
@@ -229,17 +245,12 @@ IniDocument IniDocument::openForUpdate(const std::string& path)
 
 std::string IniDocument::bytes() const
 {
-    std::size_t size = utf8_ ? kBom.size() : 0;
-    for (const Line& line : lines_)
-        size += line.text.size() + line.eol.size();
+    if (!utf8_)
+        return text_;
     std::string out;
-    out.reserve(size);
-    if (utf8_)
-        out += kBom;
-    for (const Line& line : lines_) {
-        out += line.text;
-        out += line.eol;
-    }
+    out.reserve(kBom.size() + text_.size());
+    out += kBom;
+    out += text_;
     return out;
 }
 
@@ -263,26 +274,31 @@ std::string IniDocument::fromFile(std::string_view bytes) const
 
 std::size_t IniDocument::findSection(const std::string& fileName) const
 {
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].kind == Kind::Section && sameName(lines_[i].name, fileName, utf8_))
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const LineView line = viewLine(entries_[i]);
+        if (line.kind == Kind::Section && sameName(line.name, fileName, utf8_))
             return i;
+    }
     return std::string::npos;
 }
 
-std::size_t IniDocument::sectionEnd(std::size_t sectionLine) const
+std::size_t IniDocument::sectionEnd(std::size_t sectionEntry) const
 {
-    std::size_t i = sectionLine + 1;
-    while (i < lines_.size() && lines_[i].kind != Kind::Section)
+    std::size_t i = sectionEntry + 1;
+    while (i < entries_.size() && viewLine(entries_[i]).kind != Kind::Section)
         ++i;
     return i;
 }
 
-std::size_t IniDocument::findKey(std::size_t sectionLine, const std::string& fileKey) const
+std::size_t IniDocument::findKey(std::size_t sectionEntry, const std::string& fileKey) const
 {
-    const std::size_t end = sectionEnd(sectionLine);
-    for (std::size_t i = sectionLine + 1; i < end; ++i)
-        if (lines_[i].kind == Kind::Key && sameName(lines_[i].name, fileKey, utf8_))
+    for (std::size_t i = sectionEntry + 1; i < entries_.size(); ++i) {
+        const LineView line = viewLine(entries_[i]);
+        if (line.kind == Kind::Section)
+            break;
+        if (sameName(line.name, fileKey, utf8_))
             return i;
+    }
     return std::string::npos;
 }
 
@@ -298,8 +314,8 @@ std::optional<std::string> IniDocument::find(std::string_view section, std::stri
     const std::size_t k = findKey(s, fileKey);
     if (k == std::string::npos)
         return std::nullopt;
-    const Line& line = lines_[k];
-    std::string_view value = std::string_view(line.text).substr(line.valueBegin, line.valueEnd - line.valueBegin);
+    const LineView line = viewLine(entries_[k]);
+    std::string_view value = std::string_view(text_).substr(line.valueBegin, line.valueEnd - line.valueBegin);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return fromFile(truncated(value, utf8_));
@@ -335,9 +351,17 @@ bool IniDocument::hasSection(std::string_view section) const
 
 void IniDocument::switchToUtf8()
 {
-    for (Line& line : lines_)
-        line = parseLine(cp1252ToUtf8(line.text), std::move(line.eol));
+    // Byte by byte, so line breaks stay where they are.
+    text_ = cp1252ToUtf8(text_);
     utf8_ = true;
+    index();
+}
+
+void IniDocument::splice(std::size_t entry, std::size_t offset, std::size_t count, const std::string& replacement)
+{
+    text_.replace(offset, count, replacement);
+    for (std::size_t i = entry; i < entries_.size(); ++i)
+        entries_[i] = entries_[i] - count + replacement.size();
 }
 
 void IniDocument::writeString(std::string_view section, std::string_view key, std::string_view value)
@@ -358,29 +382,45 @@ void IniDocument::writeString(std::string_view section, std::string_view key, st
         if (c == '\r' || c == '\n')
             c = ' ';
 
+    const auto endsWithoutBreak = [this] {
+        return !text_.empty() && text_.back() != '\r' && text_.back() != '\n';
+    };
     const std::size_t s = findSection(fileSection);
     if (s == std::string::npos) {
-        if (!lines_.empty() && lines_.back().eol.empty())
-            lines_.back().eol = kNewLine;
-        lines_.push_back(parseLine("[" + fileSection + "]", std::string(kNewLine)));
-        lines_.push_back(parseLine(fileKey + "=" + fileValue, std::string(kNewLine)));
+        if (endsWithoutBreak())
+            text_ += kNewLine;
+        entries_.push_back(text_.size());
+        text_ += "[" + fileSection + "]" + std::string(kNewLine);
+        entries_.push_back(text_.size());
+        text_ += fileKey + "=" + fileValue + std::string(kNewLine);
+        lineCount_ += 2;
         return;
     }
     const std::size_t k = findKey(s, fileKey);
     if (k != std::string::npos) {
-        Line& line = lines_[k];
-        line = parseLine(line.name + "=" + fileValue, std::move(line.eol));
+        const LineView line = viewLine(entries_[k]);
+        const std::size_t begin = entries_[k];
+        splice(k + 1, begin, line.end - begin, std::string(line.name) + "=" + fileValue);
         return;
     }
+    // After the last key line of the section, or after its header.
     std::size_t after = s;
     const std::size_t end = sectionEnd(s);
-    for (std::size_t i = s + 1; i < end; ++i)
-        if (lines_[i].kind == Kind::Key)
-            after = i;
-    if (lines_[after].eol.empty())
-        lines_[after].eol = kNewLine;
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(after + 1),
-                  parseLine(fileKey + "=" + fileValue, std::string(kNewLine)));
+    if (end > s + 1)
+        after = end - 1;
+    const LineView line = viewLine(entries_[after]);
+    std::size_t at = line.end;
+    if (at == text_.size()) {
+        text_ += kNewLine;
+        at = text_.size();
+    } else if (text_[at] == '\r' && at + 1 < text_.size() && text_[at + 1] == '\n') {
+        at += 2;
+    } else {
+        ++at;
+    }
+    splice(after + 1, at, 0, fileKey + "=" + fileValue + std::string(kNewLine));
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(after + 1), at);
+    ++lineCount_;
 }
 
 void IniDocument::writeInteger(std::string_view section, std::string_view key, std::int32_t value)

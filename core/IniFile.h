@@ -84,29 +84,37 @@ public:
     void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
     void writeBool(std::string_view section, std::string_view key, bool value);  // "1" / "0"
 
-    std::size_t lineCount() const { return lines_.size(); }
+    std::size_t lineCount() const { return lineCount_; }
 
 private:
+    // The file is kept as its bytes (after a byte order mark) with the places of its section
+    // and key lines; blank lines, comments and other text cost nothing beyond their bytes, so
+    // a document takes little more memory than its file.
     enum class Kind : unsigned char { Blank, Section, Key, Other };
-    struct Line {
-        std::string text;  // file bytes without the line break
-        std::string eol;   // "\r\n", "\n", "\r" or "" (last line without a break)
+    struct LineView {
         Kind kind = Kind::Other;
-        std::string name;  // section or key name, trimmed, as in the file
-        std::size_t valueBegin = 0;  // Key: the value's trimmed range in text
+        std::size_t end = 0;          // end of the line's text, before its line break
+        std::string_view name;        // section or key name, trimmed, as in the file
+        std::size_t valueBegin = 0;   // Key: the value's trimmed range in text_
         std::size_t valueEnd = 0;
     };
-    static Line parseLine(std::string text, std::string eol);
+    static IniDocument fromOwnedBytes(std::string&& bytes);
+    LineView viewLine(std::size_t begin) const;
+    void index();
     void switchToUtf8();
     std::string toFile(std::string_view utf8) const;
     std::string fromFile(std::string_view bytes) const;
-    // Index of the first section line named section, or npos.
+    // Entry (index into entries_) of the first section named section, or npos.
     std::size_t findSection(const std::string& fileName) const;
-    // Index of the first key line named key in the section starting at sectionLine, or npos.
-    std::size_t findKey(std::size_t sectionLine, const std::string& fileKey) const;
-    std::size_t sectionEnd(std::size_t sectionLine) const;  // index after the section's lines
+    // Entry of the first key named key in the section whose entry is sectionEntry, or npos.
+    std::size_t findKey(std::size_t sectionEntry, const std::string& fileKey) const;
+    std::size_t sectionEnd(std::size_t sectionEntry) const;  // entry after the section's keys
+    // Puts replacement in place of count bytes at offset and moves the entries after entry.
+    void splice(std::size_t entry, std::size_t offset, std::size_t count, const std::string& replacement);
 
-    std::vector<Line> lines_;
+    std::string text_;                  // the file's bytes without a byte order mark
+    std::vector<std::size_t> entries_;  // where each section and key line begins, in order
+    std::size_t lineCount_ = 0;
     bool utf8_ = false;  // the file began with a UTF-8 byte order mark
 };
 

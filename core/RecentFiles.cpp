@@ -5,6 +5,7 @@
 #include "core/SafeFile.h"
 
 #include <cerrno>
+#include <cstdio>
 
 namespace core {
 
@@ -74,15 +75,64 @@ std::vector<std::string> splitTextLines(std::string_view text)
     return lines;
 }
 
+bool readFirstLines(const std::string& path, std::size_t count, std::vector<std::string>& lines, int* errorNumber)
+{
+    lines.clear();
+    const ReadHandle file = openForReading(path, errorNumber);
+    if (!file)
+        return false;
+    std::string line;
+    bool tooLong = false;
+    bool afterCr = false;  // a line ended with CR; an LF right after it belongs to that ending
+    bool open = false;     // bytes of a line without its ending have been read
+    const auto endLine = [&] {
+        lines.push_back(tooLong ? std::string() : std::move(line));
+        line.clear();
+        tooLong = false;
+        open = false;
+    };
+    char buffer[1 << 12];
+    std::size_t n = 0;
+    errno = 0;
+    while (lines.size() < count && (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        for (std::size_t i = 0; i < n && lines.size() < count; ++i) {
+            const char c = buffer[i];
+            if (afterCr) {
+                afterCr = false;
+                if (c == '\n')
+                    continue;
+            }
+            if (c == '\r' || c == '\n') {
+                afterCr = c == '\r';
+                endLine();
+            } else {
+                open = true;
+                if (line.size() < kLongestListLine)
+                    line += c;
+                else
+                    tooLong = true;
+            }
+        }
+    }
+    if (lines.size() < count && std::ferror(file.get())) {
+        if (errorNumber)
+            *errorNumber = errno ? errno : EIO;
+        lines.clear();
+        return false;
+    }
+    if (open && lines.size() < count)
+        endLine();
+    return true;
+}
+
 void RecentFiles::read(const std::string& listPath)
 {
     if (!fileExists(listPath))
         return;
-    std::string bytes;
+    std::vector<std::string> lines;
     int error = 0;
-    if (!readWholeFile(listPath, bytes, &error))
+    if (!readFirstLines(listPath, kCount, lines, &error))
         throw Failure("Cannot open file \"" + listPath + "\". " + systemErrorText(error));
-    const std::vector<std::string> lines = splitTextLines(bytes);
     std::size_t fill = 0;
     for (std::size_t i = 0; i < lines.size() && i < kCount; ++i) {
         std::string path = existingPathOf(lines[i]);

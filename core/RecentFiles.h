@@ -49,6 +49,14 @@ private:
 // counts, an ending at the very end makes no extra empty line.
 std::vector<std::string> splitTextLines(std::string_view text);
 
+// Reads the first count lines of the regular file at path, split as splitTextLines does, and
+// nothing after them, so that a long file costs no more than the lines it is read for. A line
+// longer than kLongestListLine bytes names no file anywhere and comes back empty. False when the
+// file cannot be opened or read (errorNumber as for readWholeFile, core/SafeFile.h).
+constexpr std::size_t kLongestListLine = std::size_t(1) << 16;
+bool readFirstLines(const std::string& path, std::size_t count, std::vector<std::string>& lines,
+                    int* errorNumber = nullptr);
+
 // A menu shows "&" as the mark of its access key. The entry text for a path doubles each
 // "&", and the path of an entry is its text with the marks removed ("&&" stands for one "&",
 // any other "&" goes), so that every path, ampersands included, comes back unchanged.

@@ -14,6 +14,9 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include <array>
+#include <cerrno>
+#include <cstdio>
 #include <limits>
 
 namespace convoria {
@@ -119,9 +122,47 @@ int textHeight(const QFont& font)
     return canvasMetrics(font).height();
 }
 
+namespace {
+
+// The different characters of the measuring file. Its bytes are Windows-1252 characters, so
+// there are at most 256 of them however long the file is: the file is read in pieces, each
+// character is kept once, and the reading stops at the first character when that is all the
+// caller needs. The file's errors are those of readCharacterFile.
+QString measuringCharacters(bool firstOnly)
+{
+    const QString path = measuringFilePath();
+    int error = 0;
+    const core::ReadHandle file = core::openForReading(path.toStdString(), &error);
+    const auto cannotOpen = [&](int number) {
+        fail(QStringLiteral("Cannot open file \"%1\". %2").arg(path, QString::fromStdString(core::systemErrorText(number))));
+    };
+    if (!file)
+        cannotOpen(error);
+    std::array<bool, 256> seen{};
+    bool any = false;
+    char buffer[1 << 16];
+    std::size_t n = 0;
+    errno = 0;
+    while (!(firstOnly && any) && (n = std::fread(buffer, 1, firstOnly ? 1 : sizeof buffer, file.get())) > 0) {
+        for (std::size_t i = 0; i < n; ++i)
+            seen[static_cast<unsigned char>(buffer[i])] = true;
+        any = true;
+    }
+    if (std::ferror(file.get()))
+        cannotOpen(errno ? errno : EIO);
+    std::string bytes;
+    for (int c = 0; c < 256; ++c)
+        if (seen[std::size_t(c)])
+            bytes += static_cast<char>(c);
+    const std::string text = core::cp1252ToUtf8(bytes);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
 int maxwidth(const GlyphSettings& settings)
 {
-    const QString set = readCharacterFile(measuringFilePath());
+    const QString set = measuringCharacters(false);
     const QFontMetrics fm = canvasMetrics(settings.font);
     int widest = 0;
     for (const QChar c : set)
@@ -131,7 +172,7 @@ int maxwidth(const GlyphSettings& settings)
 
 int maxheight(const GlyphSettings& settings)
 {
-    const QString set = readCharacterFile(measuringFilePath());
+    const QString set = measuringCharacters(true);
     const QFontMetrics fm = canvasMetrics(settings.font);
     // Every character of one font has the same text height, the line height.
     const int tallest = set.isEmpty() ? 0 : fm.height();

@@ -63,7 +63,8 @@ int textWidth(const QFont& font, const QString& character);
 int textHeight(const QFont& font);
 
 // The cell: the widest (tallest) character of the measuring set plus the character space.
-// Each call reads the measuring file anew.
+// Each call reads the measuring file anew, in pieces, measuring each different character once;
+// maxheight reads no further than the first character.
 int maxwidth(const GlyphSettings& settings);
 int maxheight(const GlyphSettings& settings);
 

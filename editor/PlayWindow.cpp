@@ -449,6 +449,8 @@ void PlayWindow::render()
     PlayStatus->setText(status);
     Panel->setAccessibleDescription(description);
     QStringList problems;
+    if (!composed_.cutOff.isEmpty())
+        problems << composed_.cutOff;
     for (const render::FitMark& m : marks_)
         problems << capitalised(m.message) + QLatin1Char('.');
     FitProblems->setText(problems.join(QLatin1Char('\n')));

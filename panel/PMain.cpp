@@ -8,6 +8,7 @@
 #include "render/PanelRender.h"
 
 #include "core/Failure.h"
+#include "core/RecentFiles.h"
 #include "core/SafeFile.h"
 #include "ui/PcxReader.h"
 #include "ui/ProgramFolder.h"
@@ -562,17 +563,14 @@ void TForm1::saverecent(const QString& path)
 
 void TForm1::loadrecent()
 {
-    std::string bytes;
-    if (!core::readWholeFile(toCore(ui::programPath(QStringLiteral("recent.dat"))), bytes))
+    // One line names the configuration; a second line makes the file no list of ours. Nothing
+    // after that is read.
+    std::vector<std::string> lines;
+    if (!core::readFirstLines(toCore(ui::programPath(QStringLiteral("recent.dat"))), 2, lines))
         return;
-    QString text = QString::fromStdString(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    if (text.isEmpty() || text.contains(QLatin1Char('\n')))
+    if (lines.size() != 1 || lines.front().empty())
         return;
-    load_config(text);
+    load_config(QString::fromStdString(lines.front()));
 }
 
 void TForm1::startUp(const QStringList& arguments)

@@ -248,15 +248,28 @@ ComposedPanel composePanel(const PanelLook& look, const PanelTexts& texts, const
             out.buttons << QRect(out.panelAt + layout.choiceButton(k), look.choiceUp.size());
     }
 
-    int right = std::max(1, scene.width()), bottom = std::max(1, scene.height());
+    // The picture grows to hold the panel and its buttons, up to kLargestComposedSide pixels
+    // each way (a position from the file could otherwise ask for gigabytes); what lies further
+    // is cut off, and the note says so.
+    qint64 right = std::max(1, scene.width()), bottom = std::max(1, scene.height());
     const auto reach = [&](const QRect& r) {
-        right = std::max(right, r.right() + 1);
-        bottom = std::max(bottom, r.bottom() + 1);
+        right = std::max<qint64>(right, qint64(r.x()) + r.width());
+        bottom = std::max<qint64>(bottom, qint64(r.y()) + r.height());
     };
     reach(QRect(out.panelAt, panel.size()));
     for (const QRect& b : out.buttons)
         reach(b);
-    out.base = QImage(right, bottom, QImage::Format_RGB32);
+    const qint64 largest = std::max<qint64>(kLargestComposedSide, std::max(scene.width(), scene.height()));
+    if (right > largest || bottom > largest) {
+        out.cutOff = QStringLiteral("The panel lies outside what can be drawn: it reaches to %1, %2, and only %3 x %3 "
+                                    "pixels are drawn.")
+                         .arg(right)
+                         .arg(bottom)
+                         .arg(largest);
+        right = std::min(right, largest);
+        bottom = std::min(bottom, largest);
+    }
+    out.base = QImage(int(right), int(bottom), QImage::Format_RGB32);
     out.base.fill(fill);
     QPainter painter(&out.base);
     painter.drawImage(0, 0, asDrawn(scene));

@@ -80,11 +80,17 @@ struct ComposedPanel {
     QPoint panelAt;           // the panel picture's top-left corner on base
     QImage panel;             // the panel picture with its texts, as it is drawn
     QVector<QRect> buttons;   // the next button, or the choice buttons in their order, on base
+    QString cutOff;           // why part of the panel or its buttons is not on base, or empty
 
     // base with the buttons: button hovered (an index into buttons, or -1) in state.
     QImage picture(const PanelLook& look, int hovered = -1, ButtonState state = ButtonState::Up) const;
 };
 
+// The side of the largest picture composePanel makes (a larger scene is kept whole).
+constexpr int kLargestComposedSide = 4096;
+
+// base holds the scene and the panel with its buttons; where these reach beyond
+// kLargestComposedSide, base ends there and cutOff says so.
 ComposedPanel composePanel(const PanelLook& look, const PanelTexts& texts, const QImage& scene, const QColor& fill);
 
 // A plain band over the bottom of the scene, for when there is no panel to draw: the name and

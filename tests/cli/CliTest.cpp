@@ -11,6 +11,7 @@
 #include "core/SafeFile.h"
 #ifndef _WIN32
 #include "../core/ChildProcess.h"
+#include "../core/MemoryLimit.h"
 #endif
 #ifndef _WIN32
 #include "../core/FifoWatch.h"
@@ -248,14 +249,17 @@ TEST_F(CliTest, JsonDumpMatchesTheDocumentForm)
     }
 }
 
-// The JSON goes out piece by piece as the tree is walked, never as one text: 1,000 levels give
-// about 18 MB of indented JSON.
+// The JSON goes out piece by piece as the tree is walked, never as one text: 1,000 levels with
+// ten leaves on each give about 13 MB of indented JSON.
 TEST_F(CliTest, JsonDumpStreams)
 {
     core::DialogTree tree;
     core::DialogNode* node = tree.addTopLevel("Root");
-    for (int level = 1; level < 1000; ++level)
+    for (int level = 1; level < 1000; ++level) {
         node = tree.addChild(node, "Text = level " + std::to_string(level));
+        for (int leaf = 0; leaf < 10; ++leaf)
+            tree.addChild(node->parent(), "Text = leaf " + std::to_string(leaf));
+    }
     core::save(tree, file("deep.dlg"));
 
     CountingBuffer counted;
@@ -422,6 +426,110 @@ TEST_F(CliTest, BuildMemoryFollowsTheInputNotItsDepthTimesWidth)
     EXPECT_EQ(nodes, depth * width);
     EXPECT_EQ(deepest, depth - 1);
 #endif
+}
+
+// Values nested millions of levels deep, where no node is read, cost no memory per level: the
+// child may use 64 MB beyond what it has for files of 8 MB.
+TEST_F(CliTest, BuildNestingCostsNoMemoryWhereNoNodeIsRead)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) with a memory limit; Windows has neither";
+#else
+    const std::size_t depth = 8u << 20;
+    std::string objects;
+    for (std::size_t i = 0; i < depth / 4; ++i)
+        objects += "{\"a\":";
+    objects += "0" + std::string(depth / 4, '}');
+    struct Case {
+        const char* what;
+        std::string json;
+        std::string result;  // exit status and standard error
+    };
+    const Case cases[] = {
+        {"arrays never closed", std::string(depth, '['),
+         "1 convoria-cli: " + file("deep.json") + ": invalid JSON: [json.exception.parse_error.101] parse error at "
+             "line 1, column " + std::to_string(depth + 1) +
+             ": syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal\n"},
+        {"objects where a number belongs", "[{\"imageIndex\": " + objects + ", \"text\": \"Root\"}]",
+         "1 convoria-cli: [0].imageIndex must be an integer\n"},
+        {"arrays under an unknown key",
+         "[{\"text\": \"Root\", \"note\": " + std::string(depth, '[') + std::string(depth, ']') + "}]", "0 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("deep.json", c.json);
+        const std::string result = childprocess::run([&] {
+            if (!memorylimit::allowOnly(std::size_t(64) << 20))
+                return std::string("<cannot limit memory>");
+            const Result r = runCli({"build", file("deep.json"), file("deep.dlg")});
+            return std::to_string(r.code) + " " + r.err;
+        });
+        EXPECT_EQ(result, c.result);
+    }
+    const core::LoadedDialog built = core::readDialogFile(file("deep.dlg"));
+    ASSERT_NE(built.tree.firstTopLevel(), nullptr);
+    EXPECT_EQ(built.tree.firstTopLevel()->text(), "Root");
+    EXPECT_EQ(built.tree.count(), 1);
+#endif
+}
+
+// A message quotes the start and the end of a long token, never the whole of it.
+TEST_F(CliTest, BuildErrorsQuoteAnExcerpt)
+{
+    const std::string digits(10u << 20, '7');
+    const std::string text(10u << 20, 'x');
+    struct Case {
+        const char* what;
+        std::string json;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"number too large for any type", "[{\"text\": \"a\", \"data\": " + digits + "}]",
+         "[json.exception.out_of_range.406] number overflow parsing '" + std::string(24, '7') + "..." +
+             std::string(24, '7') + "'"},
+        {"control character at the end of a long text", "[{\"text\": \"" + text + "\x01\"}]",
+         "[json.exception.parse_error.101] parse error at line 1, column " + std::to_string(text.size() + 12) +
+             ": syntax error while parsing value - invalid string: control character U+0001 (SOH) must be "
+             "escaped to \\u0001; last read: '\"" + std::string(23, 'x') + "..." + std::string(16, 'x') +
+             "<U+0001>'"},
+        {"short token quoted whole", "[{\"text\": tru}]",
+         "[json.exception.parse_error.101] parse error at line 1, column 14: syntax error while parsing value - "
+         "invalid literal; last read: '\"text\": tru}'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("long.json", c.json);
+        const Result r = runCli({"build", file("long.json"), file("x.dlg")});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "convoria-cli: " + file("long.json") + ": invalid JSON: " + c.err + "\n");
+    }
+    EXPECT_FALSE(fs::exists(file("x.dlg")));
+}
+
+// dump --json keeps its indentation to 32 levels of nodes: 3,000 levels make about 4.3 MB (the
+// full indentation would make 160 MB), and the output builds back to the same conversation.
+TEST_F(CliTest, JsonDumpGrowsWithTheNodesNotTheSquareOfTheDepth)
+{
+    core::DialogTree tree;
+    core::DialogNode* node = tree.addTopLevel("Root");
+    for (int level = 1; level < 3000; ++level) {
+        node = tree.addChild(node, "Text = level " + std::to_string(level));
+        if (level % 500 == 0)
+            tree.addChild(node->parent(), "Text = beside " + std::to_string(level));
+    }
+    tree.addTopLevel("End");
+    core::save(tree, file("deep.dlg"));
+
+    const Result json = runCli({"dump", "--json", file("deep.dlg")});
+    ASSERT_EQ(json.code, 0) << json.err;
+    EXPECT_LT(json.out.size(), std::size_t(3008) * 2000);
+    const std::string shallow = json.out.substr(0, json.out.find("\"children\": []"));
+    EXPECT_NE(shallow.find("\n" + std::string(2 + 4 * 32, ' ') + "{\n"), std::string::npos);
+    EXPECT_EQ(shallow.find("\n" + std::string(2 + 4 * 33, ' ') + "{\n"), std::string::npos);
+    write("deep.json", json.out);
+    const Result built = runCli({"build", file("deep.json"), file("again.dlg")});
+    ASSERT_EQ(built.code, 0) << built.err;
+    EXPECT_EQ(runCli({"dump", file("again.dlg")}).out, runCli({"dump", file("deep.dlg")}).out);
 }
 
 TEST_F(CliTest, ReadersRefuseFifosAndDevices)

@@ -12,6 +12,9 @@
 #include <stdexcept>
 #ifndef _WIN32
 #include <sys/resource.h>
+
+#include "ChildProcess.h"
+#include "MemoryLimit.h"
 #endif
 
 using core::IniDocument;
@@ -321,6 +324,46 @@ TEST(IniRead, MalformedUtf8CountsAtMostFourBytesACharacter)
     ASSERT_TRUE(read);
     EXPECT_EQ(read->size(), 4u * 2047u);
     EXPECT_EQ(*read, value.substr(0, 4 * 2047));
+}
+
+} // namespace
+
+namespace {
+
+// A PanelConfig padded with millions of blank and comment lines reads and writes as a small
+// one does, in memory that follows the file's size: the child may use 64 MB beyond what it
+// has, for a file of 4.5 MB holding 1.8 million lines.
+TEST(IniFileOnDisk, PaddingLinesCostOnlyTheirBytes)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) with a memory limit; Windows has neither";
+#else
+    ScratchFolder tmp;
+    const std::string path = tmp.file("padded.ini");
+    std::string padding;
+    for (int i = 0; i < 100000; ++i)
+        padding += "\n\r\n;\r\n \t\r";
+    const std::string file = padding + "[Panel]" + padding + "\r\nLeft = 5\r\n" + padding + ";Top=1\r\n" +
+                             padding + "[Appearance]\r\n" + padding + "bgimage=\"bg.bmp\"" + padding;
+    writeBytes(path, file);
+    const std::string result = childprocess::run([&] {
+        if (!memorylimit::allowOnly(std::size_t(64) << 20))
+            return std::string("<cannot limit memory>");
+        IniDocument doc = IniDocument::readFile(path);
+        std::string seen = std::to_string(doc.lineCount()) + " " + doc.readString("panel", "LEFT") + " " +
+                           doc.readString("Appearance", "bgimage") + " " + doc.readString("Panel", "Top", "-") + " " +
+                           std::to_string(doc.bytes() == file);
+        doc.writeInteger("Panel", "Top", 7);
+        doc.writeString("Appearance", "bgimage", "other.bmp");
+        doc.writeString("Main", "Starton", "Click");
+        doc.saveTo(path);
+        return seen + " " + std::to_string(doc.lineCount());
+    });
+    EXPECT_EQ(result, "1800010 5 bg.bmp - 1 1800013");
+    EXPECT_EQ(readBytes(path), padding + "[Panel]" + padding + "\r\nLeft = 5\r\n" + padding + ";Top=1\r\nTop=7\r\n" +
+                                   padding + "[Appearance]\r\n" + padding + "bgimage=other.bmp" + padding +
+                                   "[Main]\r\nStarton=Click\r\n");
+#endif
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 
 #include <array>
 #include <vector>
+#ifndef _WIN32
+#include "ChildProcess.h"
+#include "MemoryLimit.h"
+#endif
 
 using core::RecentFiles;
 using scratch::ScratchFolder;
@@ -101,6 +105,46 @@ TEST_F(RecentFilesTest, ReadingCountsEmptyLinesAmongTheFirstFive)
     RecentFiles list;
     list.read(listPath);
     EXPECT_EQ(captionsOf(list), expected({"A", "B", "C"}));
+}
+
+// The list is read up to its fifth line and no further, and a line too long to be a path is
+// not kept: with 20 MB after the five lines, or a first line of 20 MB, the child may use 16 MB
+// beyond what it has.
+TEST_F(RecentFilesTest, ReadingStopsAfterTheLinesItUses)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "runs part of the test in a child process (fork) with a memory limit; Windows has neither";
+#else
+    const std::string rest(20u << 20, '\n');
+    const std::string longLine(20u << 20, 'x');
+    const ReadCase cases[] = {
+        {"20 MB of empty lines after five", {"A", "M", "B", "C", "D", rest}, "\r\n", {"A", "B", "C", "D"}},
+        {"a first line of 20 MB counts as one", {longLine, "A", "B", "C", "D", "E"}, "\r\n", {"A", "B", "C", "D"}},
+        {"a line of 20 MB among the five", {"A", longLine, "B"}, "\n", {"A", "B"}},
+        {"CR LF split across pieces", {std::string(4095, 'y'), "A", "B", "C", "D"}, "\r\n", {"A", "B", "C", "D"}},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = lines(c.lines, c.ending);
+        folder.put("Recent.txt", bytes);
+        bytes.clear();
+        bytes.shrink_to_fit();
+        const std::string result = childprocess::run([&] {
+            if (!memorylimit::allowOnly(std::size_t(16) << 20))
+                return std::string("<cannot limit memory>");
+            RecentFiles list;
+            list.read(listPath);
+            std::string seen;
+            for (const std::string& caption : list.captions())
+                seen += caption + "|";
+            return seen;
+        });
+        std::string wanted;
+        for (const std::string& caption : expected(c.expected))
+            wanted += caption + "|";
+        EXPECT_EQ(result, wanted);
+    }
+#endif
 }
 
 TEST_F(RecentFilesTest, LastLineWithoutEndingCounts)

@@ -4,6 +4,7 @@
 
 #ifndef Q_OS_WIN
 #include "../core/ChildProcess.h"
+#include "../core/MemoryLimit.h"
 #endif
 #include "../core/ScratchFolder.h"
 #include "core/Failure.h"
@@ -125,6 +126,35 @@ private slots:
         if (!widest.isEmpty())
             QCOMPARE(glyphs::maxwidth(s), fm.horizontalAdvance(widest) + space);
         QCOMPARE(glyphs::maxheight(s), measuringSet.isEmpty() ? space + 1 : fm.height() + space + 1);
+    }
+
+    // A measuring file of 48 MB is measured in pieces, each different character once: the child
+    // may use 32 MB beyond what it has.
+    void longMeasuringFileCostsAPiece()
+    {
+#ifdef _WIN32
+        QSKIP("runs part of the test in a child process (fork) with a memory limit; Windows has neither");
+#else
+        ProgramFolder folder;
+        QByteArray set(48 << 20, 'i');
+        set[24 << 20] = 'W';
+        set[set.size() - 1] = '.';
+        folder.write(QStringLiteral("Fonts/dummy_font.txt"), set);
+        set.clear();
+        set.squeeze();
+        GlyphSettings s = plainSettings(20);
+        s.spaceX = 2;
+        s.spaceY = 3;
+        const QFontMetrics fm(s.font);
+        const std::string expected = std::to_string(fm.horizontalAdvance(QStringLiteral("W")) + 2) + " " +
+                                     std::to_string(fm.height() + 3);
+        const std::string result = childprocess::run([&] {
+            if (!memorylimit::allowOnly(std::size_t(32) << 20))
+                return std::string("<cannot limit memory>");
+            return std::to_string(glyphs::maxwidth(s)) + " " + std::to_string(glyphs::maxheight(s));
+        });
+        QCOMPARE(QString::fromStdString(result), QString::fromStdString(expected));
+#endif
     }
 
     // A cell of 10 by 14: the sheet measures 320 by 56 and the definition line names the cell.

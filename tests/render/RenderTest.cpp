@@ -423,6 +423,47 @@ private slots:
         QCOMPARE(over.pixel(30 + 30 + 2, 5 + 4 + 4 * 22 + 4 + 3), cellColour('e'));
     }
 
+    // A panel placed far away (or its button) is composed only up to 4,096 pixels each way, and
+    // the composition says that the rest is not drawn; a panel within reach says nothing.
+    void farPanelIsCutOffAndSaysSo_data()
+    {
+        QTest::addColumn<int>("panelLeft");
+        QTest::addColumn<int>("panelTop");
+        QTest::addColumn<int>("nextLeft");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("cutOff");
+        const QString cut = QStringLiteral("The panel lies outside what can be drawn: it reaches to %1, %2, and only "
+                                           "4096 x 4096 pixels are drawn.");
+        QTest::newRow("within reach") << 3800 << 30 << 0 << QSize(4000, 100) << QString();
+        QTest::newRow("8000, 8000") << 8000 << 8000 << 0 << QSize(4096, 4096) << cut.arg(8200).arg(8060);
+        QTest::newRow("beyond what an image can hold") << 2000000000 << 5 << 0 << QSize(4096, 100)
+                                                       << cut.arg(2000000200).arg(100);
+        QTest::newRow("the button alone") << 10 << 10 << 50000 << QSize(4096, 100) << cut.arg(50030).arg(100);
+    }
+    void farPanelIsCutOffAndSaysSo()
+    {
+        QFETCH(int, panelLeft);
+        QFETCH(int, panelTop);
+        QFETCH(int, nextLeft);
+        QFETCH(QSize, size);
+        QFETCH(QString, cutOff);
+        Folder f;
+        core::PanelConfig c = f.config(QSize(200, 60), f.sheet());
+        c.placeOnBottom = false;
+        c.panelLeft = panelLeft;
+        c.panelTop = panelTop;
+        c.nextLeft = nextLeft;
+        const render::PanelLook look = render::loadPanelLook(c);
+        QVERIFY2(look.usable(), qPrintable(look.unusable));
+        render::PanelTexts texts;
+        texts.lines = QStringList{QStringLiteral("x")};
+        const render::ComposedPanel composed = render::composePanel(look, texts, solid(100, 100, qRgb(10, 10, 10)), Qt::gray);
+        QCOMPARE(composed.base.size(), size);
+        QCOMPARE(composed.cutOff, cutOff);
+        QCOMPARE(composed.picture(look).size(), size);
+        QCOMPARE(composed.base.pixel(5, 95), qRgb(10, 10, 10));  // the scene is there
+    }
+
     void reasonsAPanelConfigCannotBeDrawn_data()
     {
         QTest::addColumn<QString>("breaks");
