@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -213,12 +214,27 @@ private slots:
     // the next start says where they are, once.
     void cutOffSavesAreToldOnceAtTheNextStart()
     {
-#ifdef Q_OS_UNIX
+        // The user's cache folder: $XDG_CACHE_HOME/convoria, %LOCALAPPDATA%\Convoria on Windows.
+#ifdef Q_OS_WIN
+        const char* variable = "LOCALAPPDATA";
+        const QString folder = QStringLiteral("Convoria");
+        const QString target = QStringLiteral("C:\\games\\talk.dlg");
+#else
+        const char* variable = "XDG_CACHE_HOME";
+        const QString folder = QStringLiteral("convoria");
+        const QString target = QStringLiteral("/games/talk.dlg");
+#endif
         QTemporaryDir cache;
-        const QByteArray saved = qgetenv("XDG_CACHE_HOME");
-        const bool had = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
-        qputenv("XDG_CACHE_HOME", cache.path().toUtf8());
-        const QString kept = cache.path() + QStringLiteral("/convoria/kept");
+        const QByteArray saved = qgetenv(variable);
+        const bool had = qEnvironmentVariableIsSet(variable);
+        qputenv(variable, QDir::toNativeSeparators(cache.path()).toUtf8());
+        auto restore = qScopeGuard([&] {
+            if (had)
+                qputenv(variable, saved);
+            else
+                qunsetenv(variable);
+        });
+        const QString kept = cache.path() + QLatin1Char('/') + folder + QStringLiteral("/kept");
         QVERIFY(QDir().mkpath(kept));
         const QString copy = kept + QStringLiteral("/2147483646-0-talk.dlg");
         QFile bytes(copy);
@@ -227,24 +243,17 @@ private slots:
         bytes.close();
         QFile record(copy + QStringLiteral(".target"));
         QVERIFY(record.open(QIODevice::WriteOnly));
-        record.write("/games/talk.dlg");
+        record.write(target.toUtf8());
         record.close();
 
         ui::ScriptedPrompts prompts;
         ui::tellOfCutOffSaves(nullptr);
         ui::tellOfCutOffSaves(nullptr);
         QCOMPARE(prompts.texts(ui::PromptRecord::Message),
-                 QStringList{QStringLiteral("A save of \"/games/talk.dlg\" was cut off before it was complete. The "
-                                            "file as it was before that save is kept in \"%1\".")
-                                 .arg(copy)});
+                 QStringList{QStringLiteral("A save of \"%1\" was cut off before it was complete. The "
+                                            "file as it was before that save is kept in \"%2\".")
+                                 .arg(target, QDir::toNativeSeparators(copy))});
         QVERIFY(QFile::exists(copy));
-        if (had)
-            qputenv("XDG_CACHE_HOME", saved);
-        else
-            qunsetenv("XDG_CACHE_HOME");
-#else
-        QSKIP("the cache folder is taken from XDG_CACHE_HOME");
-#endif
     }
 };
 
