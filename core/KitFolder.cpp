@@ -1,5 +1,6 @@
 #include "core/KitFolder.h"
 
+#include "core/PlatformFiles.h"
 #include "core/SafeFile.h"
 
 #include <cstdlib>
@@ -80,20 +81,7 @@ bool folderIsWritable(const std::string& folder)
 
 std::string userDataFolderFromEnvironment()
 {
-#ifdef _WIN32
-    const wchar_t* appData = _wgetenv(L"APPDATA");
-    if (!appData || !*appData)
-        return {};
-    return (fs::path(appData) / "Convoria").u8string();
-#else
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && dataHome[0] == '/')
-        return (fs::u8path(dataHome) / "convoria").u8string();
-    const char* home = std::getenv("HOME");
-    if (!home || !*home)
-        return {};
-    return (fs::u8path(home) / ".local" / "share" / "convoria").u8string();
-#endif
+    return userKitFolder("XDG_DATA_HOME", ".local/share", "APPDATA");
 }
 
 KitFolder chooseKitFolder(const std::string& programDir, const std::string& userData, const WritableCheck& writable)

@@ -1,6 +1,8 @@
 #include "core/PlatformFiles.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <system_error>
 
 #ifdef _WIN32
@@ -227,5 +229,26 @@ std::vector<std::string> programArguments(int argc, char* argv[]) { return std::
 void useUtf8Console() {}
 
 #endif
+
+std::string userKitFolder(const char* xdgVariable, const char* homeRelative, const char* windowsVariable)
+{
+#ifdef _WIN32
+    (void)xdgVariable;
+    (void)homeRelative;
+    const wchar_t* base = _wgetenv(toWide(windowsVariable).c_str());
+    if (!base || !*base)
+        return {};
+    return (std::filesystem::path(base) / "Convoria").u8string();
+#else
+    (void)windowsVariable;
+    const char* base = std::getenv(xdgVariable);
+    if (base && base[0] == '/')
+        return (std::filesystem::u8path(base) / "convoria").u8string();
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        return {};
+    return (std::filesystem::u8path(home) / homeRelative / "convoria").u8string();
+#endif
+}
 
 } // namespace core

@@ -36,6 +36,11 @@ bool processIsRunning(long processId);
 // The full path of the running program file; empty when the system cannot tell.
 std::string runningProgramPath();
 
+// The kit's folder in one of the user's base folders: $<xdgVariable>/convoria when that variable
+// holds an absolute path, else ~/<homeRelative>/convoria; %<windowsVariable>%\Convoria on
+// Windows. Empty when neither the variable nor the home folder is known.
+std::string userKitFolder(const char* xdgVariable, const char* homeRelative, const char* windowsVariable);
+
 // The program's arguments in UTF-8, argv[0] first. On Windows they are taken from the wide
 // command line, as argv holds them in the ANSI code page.
 std::vector<std::string> programArguments(int argc, char* argv[]);

@@ -199,23 +199,7 @@ bool linkUnnamedFile(std::FILE* file, const std::string& name)
 }
 #endif
 
-std::string userCacheFolder()
-{
-#ifdef _WIN32
-    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
-    if (!local || !*local)
-        return {};
-    return (fs::path(local) / "Convoria").u8string();
-#else
-    const char* cacheHome = std::getenv("XDG_CACHE_HOME");
-    if (cacheHome && cacheHome[0] == '/')
-        return (fs::u8path(cacheHome) / "convoria").u8string();
-    const char* home = std::getenv("HOME");
-    if (!home || !*home)
-        return {};
-    return (fs::u8path(home) / ".cache" / "convoria").u8string();
-#endif
-}
+std::string userCacheFolder() { return userKitFolder("XDG_CACHE_HOME", ".cache", "LOCALAPPDATA"); }
 
 const char* const kKeptRecordSuffix = ".target";
 

@@ -1,6 +1,7 @@
 // libFuzzer target for the INI reader and writer: any bytes must parse without a crash or a
 // hang, reads must respect the value limit, and a write must read back and change nothing
 // but its own entry.
+#include "FuzzCheck.h"
 #include "core/IniFile.h"
 
 #include <cstdint>
@@ -9,11 +10,7 @@
 
 namespace {
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+using fuzzcheck::check;
 
 std::size_t countLines(const std::string& bytes)
 {

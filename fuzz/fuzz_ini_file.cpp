@@ -2,6 +2,7 @@
 // The INI layer through the file system: IniDocument::readFile reads the file's bytes as they
 // stand, a write and saveTo store them, and the file read back holds exactly what was saved.
 // The first byte picks the entry that is written.
+#include "FuzzCheck.h"
 #include "FuzzFile.h"
 
 #include "core/Failure.h"
@@ -12,15 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using fuzzcheck::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,6 +1,7 @@
 // convoria-cli's JSON reader on arbitrary bytes: a tree or a clear error, never a crash; a
 // tree it builds is written back by dump --json's writer and reads back to the same nodes.
 // The plain dump's escaping keeps every text on one line and can be undone.
+#include "FuzzCheck.h"
 #include "cli/JsonForest.h"
 
 #include "core/Failure.h"
@@ -16,11 +17,7 @@
 
 namespace {
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+using fuzzcheck::check;
 
 struct Node {
     std::string text;

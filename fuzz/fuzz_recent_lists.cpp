@@ -3,6 +3,7 @@
 // (its first five lines) and Vistrel's "recent.dat" (one line). The lines read from the file
 // must be the first lines of the whole text, a line too long to be a path coming back empty;
 // reading the list must neither fail on a regular file nor change it.
+#include "FuzzCheck.h"
 #include "FuzzFile.h"
 
 #include "core/RecentFiles.h"
@@ -16,15 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using fuzzcheck::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -48,6 +48,17 @@ struct Writer {
     std::function<std::string(const std::string& path, int error)> refusal;  // its message when the file cannot be created
 };
 
+// What a write came to: "written", or the message of the failure that stopped it.
+[[maybe_unused]] std::string outcomeOf(const std::function<void()>& write)
+{
+    try {
+        write();
+        return "written";
+    } catch (const core::Failure& f) {
+        return f.what();
+    }
+}
+
 core::DialogTree smallTree()
 {
     core::DialogTree tree;
@@ -189,14 +200,7 @@ TEST(SafeFileWriter, SavesWhereACreateInPlaceWouldAndNowhereElse)
             const ino_t before = inodeOf(target);
 
             const std::string result = childprocess::run(
-                [&] {
-                    try {
-                        writer.write(target);
-                        return std::string("written");
-                    } catch (const core::Failure& f) {
-                        return std::string(f.what());
-                    }
-                },
+                [&] { return outcomeOf([&] { writer.write(target); }); },
                 {true, -1});
 
             ::chmod(folder.c_str(), 0755);
@@ -416,12 +420,7 @@ TEST(SafeFileWriter, RefusesATargetThatIsNoRegularFile)
                 target = scratch.file("link.out");
                 fs::create_symlink(node, target);
             }
-            std::string message = "written";
-            try {
-                writer.write(target);
-            } catch (const core::Failure& f) {
-                message = f.what();
-            }
+            const std::string message = outcomeOf([&] { writer.write(target); });
             EXPECT_EQ(message, writer.refusal(target, core::kErrorNotARegularFile));
             EXPECT_EQ(kindOf(node), t.kind);
             EXPECT_EQ(kindOf(target), t.link ? 'l' : t.kind);
@@ -461,14 +460,7 @@ TEST(SafeFileWriter, WriteFailuresCarryTheSystemsReason)
         ScratchFolder scratch;
         const std::string target = scratch.put("target.file", kOldBytes);
         const std::string result = childprocess::run(
-            [&] {
-                try {
-                    writer.write(target);
-                    return std::string("written");
-                } catch (const core::Failure& f) {
-                    return std::string(f.what());
-                }
-            },
+            [&] { return outcomeOf([&] { writer.write(target); }); },
             {false, 16});
         EXPECT_EQ(result, match->second(target));
         EXPECT_EQ(scratch::readBytes(target), kOldBytes);
@@ -560,14 +552,7 @@ TEST(SafeFileWriter, AFailedWriteInPlacePutsTheOldBytesBackAndSaysSo)
     for (int i = 0; i < 200; ++i)
         big.addChild(root, std::string(200, 'x'));
     const std::string result = childprocess::run(
-        [&] {
-            try {
-                core::save(big, closed.target);
-                return std::string("written");
-            } catch (const core::Failure& f) {
-                return std::string(f.what());
-            }
-        },
+        [&] { return outcomeOf([&] { core::save(big, closed.target); }); },
         {true, 4096});
     EXPECT_EQ(result, "Stream write error. Cannot write file \"" + closed.target + "\". "
                           + core::systemErrorText(EFBIG) + ". The file holds its previous content again");
