@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds a conversation of about the requested number of nodes, shaped like real work:
 // spoken dialogs with texts and now and then an action, decisions whose choices hold

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // convoria-cli's JSON: build (JSON to conversation) and dump --json (conversation to JSON) on
 // wide and deep trees.
 //   bench_cli                              Google Benchmark runs

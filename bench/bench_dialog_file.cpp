@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load, save and renumbering of generated conversations, against reading the file's bytes.
 //   bench_dialog_file                 Google Benchmark runs
 //   bench_dialog_file --memory N      loads an N-node file once and prints the peak memory

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Glyph sheet and preview rendering: the preview renders at every keystroke in the font
 // generator, the sheet at every Preview and Save.
 #include "editor/GlyphSheet.h"

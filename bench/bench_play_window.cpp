@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing a conversation (offscreen): opening the play window on a conversation of about
 // 1,000 dialogs in a designed panel with TrueType fonts, names and avatars, and each step of
 // the play with its repaint; and the check of a 100,000-node conversation whose texts are

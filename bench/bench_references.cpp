@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // References and the check of a whole conversation, on generated conversations:
 // - "convoria-cli lint" against "convoria-cli check" on the same file: check reads the file,
 //   lint reads it and checks the whole conversation (in process, output thrown away);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window with a 100,000-node conversation (offscreen): loading it, the time of
 // single editing commands on it, and of undoing and redoing each kind of command, each
 // including the view's relayout and repaint that follow (goto and delete nodes resolve

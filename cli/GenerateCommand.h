@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // convoria-cli generate FILE.dlg [--name NAME] [--program-folder DIR]
 #include <iosfwd>

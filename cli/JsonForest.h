@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The JSON form of a conversation that convoria-cli reads (build) and writes (dump --json): an
 // array of the top-level nodes, each an object with text, imageIndex, selectedIndex,

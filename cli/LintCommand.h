@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // convoria-cli lint FILE [--program-folder DIR] [--json]
 #include <iosfwd>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The measure of spoken and choice texts in the panel for the lint command. Measuring needs the
 // panel's fonts, so it needs Qt: a convoria-cli built without Qt has no measure and says so.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lint command without a measure: this convoria-cli was built without Qt.
 #include "cli/LintFit.h"
 

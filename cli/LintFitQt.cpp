@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lint command's measure, with Qt: the fonts of an offscreen window system.
 #include "cli/LintFit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The check of a whole conversation: everything the game, the next save or the project
 // generator would stumble over, found in one walk over the tree. The editor's problems panel

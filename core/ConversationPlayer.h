@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays a conversation the way the kit reads it, one screen at a time, without changing the
 // tree. The rules, in short:

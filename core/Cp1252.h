@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows-1252 at the file boundary, UTF-8 inside the program.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The conversation file (*.dlg): a property stream of the editor's tree display whose binary
 // property "Items.Data" holds every node. Byte layout is a contract with the game side.

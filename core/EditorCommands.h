@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editing commands of the conversation editor, without any window: the windows read
 // their controls, call these, and show the outcome. Every edit of the tree goes through the

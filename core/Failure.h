@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A platform failure (a file that cannot be opened, created, read or written). Commands do
 // not catch it: it ends the command and the window shows it in the error box.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Registering a file extension with the desktop, so that opening such a file starts the
 // editor with the file's path. On Windows the entries go into the registry below the classes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File-type registration the freedesktop way, in the user's own folders only:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // INI files with the behaviour of the Windows profile functions (GetPrivateProfileString,
 // GetPrivateProfileInt, WritePrivateProfileString), which is what every PanelConfig reader

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A registry held in memory, for tests and for running the registration without a system
 // registry. Failures can be arranged per key.

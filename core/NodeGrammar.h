@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The node grammar: how every command recognises a node's kind by the start of its text
 // (case-sensitive, never by the image index), and the texts the commands build.

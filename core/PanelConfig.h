@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The PanelConfig: how the conversation panel looks in the game. 33 entries in an INI file,
 // read and written with the semantics of the Windows profile functions (core/IniFile.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether the texts of a conversation fit the panel the game draws them in. Measuring needs the
 // panel's fonts and pictures, which the core does not read: the programs hand the check of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system's file functions for paths held as UTF-8. On Windows each call converts the path
 // to UTF-16 and uses the wide-character function (_wfsopen, MoveFileExW, CreateDirectoryW ...),

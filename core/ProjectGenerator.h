@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The project generator: turns the open conversation into a game project folder inside the
 // folder "Projects" of the program folder. The folder receives flat copies of the pictures

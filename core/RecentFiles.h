@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Open Recent" list of Convoria: five entries, the newest conversation file on top,
 // kept between runs in "Recent.txt" (five lines, CR LF, Windows-1252).

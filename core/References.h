@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Goto and delete nodes name dialogs by number. This file reads those numbers, finds the
 // dialogs they name, describes the target for the tree display, and - when the author asks

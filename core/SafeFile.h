@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two ways the kit touches a file's bytes: one function that opens a file for reading,
 // and one writer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The undo history of one conversation tree: named steps, each one recorded TreeChange.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Windows registry below HKEY_CLASSES_ROOT. Where the user may not write there (the
 // machine-wide classes need administrator rights), the user's own classes key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows the core DialogTree in a Qt view as one flat list in tree order: row r is the node
 // with tree index r, and the view draws each node's level as indentation. Nodes are never

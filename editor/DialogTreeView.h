@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tree display of the conversation: every node stays expanded, a click on the selected
 // node's text edits it in place, dialogs are dragged within the tree only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The project generator's input box and messages in Convoria's windows.
 #include "core/ProjectGenerator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Glyph sheets for the engine's bitmap fonts: 32 columns by 4 rows of equal character
 // cells, row 0 empty, rows 1 to 3 filled from the character files in the program folder's

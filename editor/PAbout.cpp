@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/PAbout.h"
 
 #include "ui/ProgramFolder.h"
@@ -93,6 +94,12 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     Comments->setObjectName(QStringLiteral("Comments"));
     Comments->setWordWrap(true);
 
+    Licence = new QLabel(QStringLiteral("Convoria is free software under the GNU General Public License, "
+                                        "version 3 or later. What you make with it is yours."),
+                         this);
+    Licence->setObjectName(QStringLiteral("Licence"));
+    Licence->setWordWrap(true);
+
     Link = new LinkLabel(QStringLiteral("Convoria documentation"), this);
     Link->setObjectName(QStringLiteral("LinkLabel"));
     Link->setToolTip(QDir::toNativeSeparators(documentationPath()));
@@ -108,6 +115,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     texts->addWidget(Version);
     texts->addSpacing(8);
     texts->addWidget(Comments);
+    texts->addWidget(Licence);
     texts->addWidget(Link);
     auto* top = new QHBoxLayout;
     top->addWidget(ProgramIcon, 0, Qt::AlignTop);
@@ -122,6 +130,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     window->addSpacing(8);
     window->addLayout(buttons);
     Comments->setMinimumWidth(260);
+    Licence->setMinimumWidth(260);
     window->setSizeConstraint(QLayout::SetFixedSize);
 
     setTabOrder(OKButton, Link);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The About window: logo, product name and version, a request to credit the product, the
 // "Okay" button and a link to the kit's documentation.
@@ -49,6 +50,7 @@ public:
     QLabel* ProductName = nullptr;
     QLabel* Version = nullptr;
     QLabel* Comments = nullptr;
+    QLabel* Licence = nullptr;  // the kit's licence, and that the author owns what the kit writes
     LinkLabel* Link = nullptr;
     QPushButton* OKButton = nullptr;
 

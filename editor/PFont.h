@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The font generator window: pick a font, colours, shadow and outline, watch the preview,
 // save the glyph sheet and copy the font definition line for the engine's font declaration.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window of Convoria: the conversation tree and every command that edits it,
 // the document menu and the project button.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document commands of the main window: opening and saving conversations, the recent
 // list, the configuration file, the other windows and the project generator.
 #include "editor/PMain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo of the main window: every command that changes the tree records its changes
 // as one step of the history (EditStep); the Edit menu steps back and forth through them.
 #include "editor/PMain.h"

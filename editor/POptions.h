@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Options window: registers the ".dlg" file type with the desktop and removes it again,
 // and holds the editor's own settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The placement dialog: where a new dialog or decision goes when it is not simply added at
 // the end: at the end, into a choice, or before a dialog with a given number.

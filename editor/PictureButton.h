@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture buttons of the main window: small pictures of our own that say what each
 // button does, reachable with Tab, pressed with Space, with a visible frame while they have

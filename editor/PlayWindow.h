@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The play window of Convoria: walks through the open conversation in the panel its
 // PanelConfig designs, over the preview's scene. The reading rules are the core player's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The problems panel of the main window ("Check conversation"): one row per problem that the
 // check of the whole conversation finds, with its node. Activating a row asks for that node

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Convoria's own settings, kept per user (QSettings). Each is read where it is used, so a
 // change in the Options window holds from the next command on.

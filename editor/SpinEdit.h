@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A number field with bounds that are applied when the field loses the focus or its arrows
 // are used; while the author types, and when both bounds are equal, any value stands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the example conversation, its PanelConfig and the panel's pictures into a folder.
 // The PanelConfig and the conversation's configuration node hold absolute paths, so the
 // example is made where it is used.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of outside text in the recent-file list and the file-type registration: the
 // line splitter of "Recent.txt" and the editor of mimeapps.list.
 #include "core/FreedesktopFileTypes.h"

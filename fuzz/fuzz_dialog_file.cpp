@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the conversation file reader. Any crash, hang, leak or failed
 // check is a fault; a Failure exception is the expected outcome for damaged files.
 #include "core/DialogFile.h"

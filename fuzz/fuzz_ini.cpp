@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer target for the INI reader and writer: any bytes must parse without a crash or a
 // hang, reads must respect the value limit, and a write must read back and change nothing
 // but its own entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // convoria-cli's JSON reader on arbitrary bytes: a tree or a clear error, never a crash; a
 // tree it builds is written back by dump --json's writer and reads back to the same nodes.
 // The plain dump's escaping keeps every text on one line and can be undone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PCX decoder on arbitrary bytes: it must return a picture or an error, never crash,
 // hang or read outside the buffer.
 #include "ui/PcxReader.h"

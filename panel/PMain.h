@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The panel designer window of Vistrel: every value of a PanelConfig, the pickers, saving and
 // loading, and the previews that it builds on the preview window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preview window of Vistrel: a game scene with the panel that the designer builds on it.
 #include <QImage>

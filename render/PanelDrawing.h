@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the panel's parts go and how its texts are drawn into the panel picture: the steps
 // of the designer's previews (with their sample texts) and of a play (with real texts).

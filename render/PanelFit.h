@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which texts will not fit the panel, measured with the PanelConfig's fonts on its panel
 // picture, by the drawing rules of the panel:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A font of the conversation panel: a TrueType font with its text colour, or a glyph sheet
 // (4 rows of 32 equal cells holding the characters of codes 0 to 127, row 0 empty).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The panel of a PanelConfig as the game shows it: its pictures and fonts read once, and the
 // dialog or decision panel composed over a scene the way the designer's previews place it.

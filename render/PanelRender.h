@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drawing steps of the panel previews that need a painter but no window, so they can be
 // checked pixel by pixel on plain images.

@@ -71,6 +71,8 @@ mkdir -p "$folder"
 cp -r data/. "$folder/"
 find "$folder" -name .keep -delete
 cp README.md DEVELOPING.md "$folder/"
+# The licence with the line ends Notepad and the installer's licence page expect.
+sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
 cp "$build/kit/kit/Convoria.exe" "$build/kit/kit/Vistrel.exe" "$build/kit/kit/convoria-cli.exe" \
    "$build/kit/kit/make_example.exe" "$folder/"
 cp "$qt/bin/Qt6Core.dll" "$qt/bin/Qt6Gui.dll" "$qt/bin/Qt6Widgets.dll" "$folder/"
@@ -137,7 +139,7 @@ mkdir -p "$dist"
 } >"$build/unfiles.nsh"
 setup=$dist/ConvoriaSetup-$version.exe
 makensis -V2 -NOCD -DKIT_VERSION="$version" -DKIT_FILES="$build/files.nsh" -DKIT_UNFILES="$build/unfiles.nsh" \
-  -DKIT_OUTFILE="$setup" -DKIT_ICON="$build/kit/windows/Convoria.ico" desktop/windows/Convoria.nsi
+  -DKIT_OUTFILE="$setup" -DKIT_LICENSE="$folder/LICENSE.txt" -DKIT_ICON="$build/kit/windows/Convoria.ico" desktop/windows/Convoria.nsi
 zip=$dist/Convoria-$version-windows.zip
 (cd "$build" && zip -qr -X "$zip" Convoria)
 ls -l "$dist"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from build/ and checks what it installs: unpacked into a scratch
 # root (nothing is installed on this machine), its desktop entries, metainfo, MIME type and
 # icons are validated, and the installed convoria-cli, Convoria and Vistrel run with a program
@@ -57,6 +58,8 @@ for f in bin/Convoria bin/Vistrel bin/convoria-cli share/convoria/Fonts/dummy_fo
          share/mime/packages/convoria-file.xml; do
   [ -f "$usr/$f" ] || fail "missing /usr/$f"
 done
+grep -q '^License: GPL-3.0-or-later' "$usr/share/doc/convoria/copyright" 2>/dev/null \
+  && pass "copyright file names GPL-3.0-or-later" || fail "missing or wrong /usr/share/doc/convoria/copyright"
 for d in Configs Images bin Projects; do
   [ -d "$usr/share/convoria/$d" ] || fail "missing folder /usr/share/convoria/$d"
 done

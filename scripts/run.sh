@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds only what it starts (Convoria, Vistrel, convoria-cli, the
 # program folder and the example; no tests, no benchmarks), and starts Convoria on the example
 # conversation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every handler of a window runs as a command: whatever ends it early - a core::Failure, too
 // little memory, any other exception - stops at the command's edge and appears in the error

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A font dialog that offers the text colour among its effects: the platform-independent font
 // dialog with a colour list below it, as the font dialogs of the panel designer need.

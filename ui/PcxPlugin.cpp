@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PCX image format for Qt's picture loaders. This file is linked into every program and
 // test of the kit (see ui/CMakeLists.txt), so QImage, QPixmap and QImageReader read ".pcx"
 // files by their extension everywhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PCX pictures (ZSoft Paintbrush): uncompressed or run-length encoded, 1, 2, 4 and 8 bits per
 // pixel with a palette (packed or in up to four one-bit planes), and 24/32-bit true colour in

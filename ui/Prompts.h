@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every message box, question, file/font/colour dialog, input box and "open with the
 // system" of both programs goes through this interface, so tests can answer them.

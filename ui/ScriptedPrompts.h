@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test double for Prompts: answers come from queues, every text shown is recorded.
 #include "ui/Prompts.h"

@@ -2,7 +2,8 @@
 ; The Windows installer of the kit: Convoria, Vistrel and convoria-cli in one program folder.
 ;
 ; makensis -DKIT_VERSION=1.0.0 -DKIT_FOLDER=<program folder> -DKIT_FILES=<files.nsh>
-;          -DKIT_UNFILES=<unfiles.nsh> -DKIT_OUTFILE=<ConvoriaSetup-1.0.0.exe> Convoria.nsi
+;          -DKIT_UNFILES=<unfiles.nsh> -DKIT_OUTFILE=<ConvoriaSetup-1.0.0.exe>
+;          -DKIT_LICENSE=<LICENSE.txt> -DKIT_ICON=<Convoria.ico> Convoria.nsi
 ;
 ; Installs for the current user, without administrator rights, into
 ; %LOCALAPPDATA%\Programs\Convoria; run elevated (or with /AllUsers), for every user into
@@ -50,6 +51,7 @@ VIAddVersionKey "LegalCopyright" "Free software under the GNU General Public Lic
 !define MUI_FINISHPAGE_RUN_TEXT "Start Convoria"
 
 !insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${KIT_LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // convoria-cli lint measures spoken and choice texts in the panel of the PanelConfig: its
 // problems, its notes on standard error, and a build without Qt that says it cannot.
 #include "RunCli.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // convoria-cli lint: its output forms and exit codes.
 #include "RunCli.h"
 #include "ShellCommand.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs convoria-cli in this process and keeps what it printed.
 #include "cli/Cli.h"

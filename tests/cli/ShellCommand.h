@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Starting the built convoria-cli through std::system, which hands the line to cmd.exe on
 // Windows and to sh elsewhere.

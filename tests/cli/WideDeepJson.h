@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // JSON for convoria-cli build: a tree of depth levels with width nodes on each. On every level
 // the node that goes deeper comes first and width - 1 leaves follow it, the shape that keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a piece of a test in a child process, so that it can drop root's privileges (permission
 // checks do not apply to root) or take a resource limit without touching the test program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading rules of a play: small conversations and the screens each path shows.
 #include "core/ConversationPlayer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A FIFO that tells whether anyone opened it for reading. A reader that opens a FIFO waits
 // for a writer; the watch plays that writer the moment a reader appears (and goes away at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files a project generator run needs, written into a test folder: the runtime in
 // "bin" of a program folder, and a PanelConfig whose seven required pictures exist.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Conversations, PanelConfigs, projects and the recent-file list in folders whose names lie
 // outside ASCII and outside Windows-1252 ("Мои документы"). The paths stay UTF-8 inside the
 // kit; the texts inside the formats stay Windows-1252.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tests expect where Windows and the other systems differ.
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A plain reference for the DialogTree: nodes own their children, and the renumbering walks
 // the whole tree before every creation, exactly as the tree's rules say. Tests run the same

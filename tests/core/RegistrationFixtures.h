@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the registration tests share: the Options window's call of InstallExt and the keys it
 // leaves, in the form of MemoryRegistry::snapshot ("=text" for a string value, "" for none).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one writer and the one reader of the kit: which files a save may replace, and which
 // names a reader may open.
 #include "core/SafeFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh folder below the system's temporary folder, removed again with everything in it,
 // and small helpers to write and read whole files in tests.

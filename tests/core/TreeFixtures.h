@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small helpers that build conversations the way the editor's commands build them.
 #include "core/DialogTree.h"

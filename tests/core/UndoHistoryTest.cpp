@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recorded tree changes and the undo history: reverting and replaying restore the tree
 // exactly (the same nodes, texts, bold states, image indexes, counter and index), observers
 // see precise changes, and the renumbering's bookkeeping stays right afterwards.

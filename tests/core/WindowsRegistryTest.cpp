@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-type registration on the real Windows registry: every step goes through the
 // registry functions of the system (under Wine in the cross build's test run).
 #include <gtest/gtest.h>

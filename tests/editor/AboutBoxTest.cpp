@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: logo, product and version, credit request, "Okay", and the link to the
 // kit's documentation that turns red under the mouse pointer.
 #include "editor/PAbout.h"
@@ -26,6 +27,7 @@ private slots:
         QCOMPARE(box.ProductName->text(), QStringLiteral("Convoria"));
         QCOMPARE(box.Version->text(), QStringLiteral("Version 1.0.0"));
         QVERIFY(box.Comments->text().contains(QStringLiteral("ReadMe")));
+        QVERIFY(box.Licence->text().contains(QStringLiteral("GNU General Public License, version 3 or later")));
         QCOMPARE(box.OKButton->text(), QStringLiteral("Okay"));
         QCOMPARE(box.OKButton->objectName(), QStringLiteral("OKButton"));
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands of the main window that fail: a configuration that is no file, and failures that
 // are no core::Failure. The author sees the error box and keeps the document.
 #include "EditorFixture.h"

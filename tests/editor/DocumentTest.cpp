@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The document commands of the main window: New, Open, Save, Save As, closing, the
 // configuration file, starting the panel designer, and the recent-file list.
 #include "EditorFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editing commands of the main window and the placement dialog, messages and all.
 #include "EditorFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared set-up of the editor window tests: the main window and the placement dialog,
 // created in start-up order, with scripted prompts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The font generator window: controls and their initial values, the render triggers, the
 // font and colour dialogs, Preview, Save, missing files and accessibility.
 #include "FontTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by the font generator tests: a program folder of our own with the shipped
 // character files, and DejaVu Sans as a font every Debian machine has.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Glyph sheet rendering: character files, cell measuring, glyph placement and effects,
 // the sheet and preview images, BMP output and the font definition line.
 #include "FontTestSupport.h"

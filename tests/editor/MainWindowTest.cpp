@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: layout, start-up, tree view behaviour, click rule, changed flag.
 #include "EditorFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play window: F5 and Shift+F5, the keys, clicks and buttons that walk a conversation in
 // its designed panel, variables and events as they happen, Back and Restart, Show in editor,
 // the plain band when there is no panel, lines that will not fit, and a tree that playing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // References in the main window: what goto and delete nodes show, Check conversation and
 // its problems panel, the question before a save that would cut or change texts, and
 // keeping references on their dialogs.

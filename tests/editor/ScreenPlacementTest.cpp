@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a small screen: an offscreen screen of 1024 x 768 pixels whose windows
 // have frames, as a desktop gives them.
 #include "EditorFixture.h"

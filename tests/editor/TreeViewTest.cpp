@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conversation tree display: the list model follows every tree change with exact row
 // ranges, and the view keeps the rules of an expanded tree whose nodes cannot collapse
 // (current node on removal, arrow keys, indentation, inert expanders, branch lines).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo and redo in the main window: every command is one step that restores the tree
 // exactly, the Edit menu names the steps, the keys work where they should, and documents
 // start with an empty history.

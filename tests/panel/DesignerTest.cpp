@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel designer window: its controls and fresh values, saving and loading PanelConfig
 // files, the pickers and font buttons, and start-up with an argument or recent.dat.
 #include "PanelFixtures.h"

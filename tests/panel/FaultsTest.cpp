@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The designer against names that are no files and failures of every kind: start-up and the
 // previews never wait on a FIFO or read a device without end, and no failure ends the program.
 #define QT_STATICPLUGIN  // the counting image format below is linked in, not loaded

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preview's buttons under real mouse events: over, down, and back to up over the panel
 // or the scene, each reading the picture file afresh.
 #include "PanelFixtures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small helpers shared by the panel designer tests: a designer on a temporary program folder
 // and pictures written as BMP files.

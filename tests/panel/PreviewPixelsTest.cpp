@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The previews pixel for pixel: each case builds a preview and compares the whole preview
 // window with a reference picture in tests/data/previews/ (made from the previews as they
 // were drawn before their drawing moved into the renderer both programs share). With

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel previews: placement of the panel and buttons, transparency, texts from TrueType
 // fonts and glyph sheets, the avatar, the checks and messages of both preview buttons, and
 // the scene picture.

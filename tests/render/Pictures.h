@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures for the tests and benchmarks that draw the panel: plain colours, written as BMP files.
 #include <QImage>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer with real texts: the measure of texts that will not fit, at the exact boundary
 // for a TrueType font (DejaVu Sans) and a glyph sheet; glyph sheet characters drawn cell by
 // cell; the panel composed for a play with the speaker's font and avatar, any number of

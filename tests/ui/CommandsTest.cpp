@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Commands of a window: whatever ends one early stops at its edge and shows in the error box.
 #include "ui/Commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PCX reader: files written by ImageMagick and netpbm at every depth, read both through
 // the decoder and through Qt's picture loaders by extension; damaged files give errors.
 #include "ui/PcxReader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real question boxes and the font dialog with a colour, driven as an author would:
 // which button Enter and Escape press, and what the dialogs answer.
 #include "ui/FontColourDialog.h"

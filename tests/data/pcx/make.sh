@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Rebuilds the PCX fixtures from their PNG sources with ImageMagick and netpbm, so the
 # kit's reader is checked against files written by other tools.
 set -eu
