@@ -4,6 +4,7 @@
 // through the file system.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,16 +13,38 @@
 
 namespace fuzzfile {
 
+// Where the files go: in memory where the system has such a folder, since the kit's writer
+// syncs every file it writes, which on a disk would make each input cost a disk write.
+inline std::filesystem::path base()
+{
+    std::error_code error;
+    return std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
+                                                            : std::filesystem::temp_directory_path();
+}
+
+// The process's own folder, removed when the process ends normally.
 inline std::string folder()
 {
     static const std::string path = [] {
-        // In memory where the system has such a folder: the kit's writer syncs every file it
-        // writes, which on a disk would make each input cost a disk write.
-        std::error_code error;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
-                                                              : std::filesystem::temp_directory_path();
-        const auto dir = base / ("kit-fuzz-" + std::to_string(::getpid()));
+        const auto dir = base() / ("kit-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        return dir.string();
+    }();
+    // Registered after path is made, so that it runs before path is destroyed.
+    static const bool removedAtExit = std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder(), ignored);
+    }) == 0;
+    (void)removedAtExit;
+    return path;
+}
+
+// A folder of fixed files that seed inputs name by absolute path (pictures, glyph sheets):
+// /dev/shm/kit-fuzz-files where /dev/shm exists. Every process writes the same files there.
+inline std::string sharedFolder()
+{
+    static const std::string path = [] {
+        const auto dir = base() / "kit-fuzz-files";
         std::filesystem::create_directories(dir);
         return dir.string();
     }();

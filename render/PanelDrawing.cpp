@@ -3,18 +3,45 @@
 
 #include "render/PanelRender.h"
 
+#include <algorithm>
+
 namespace render {
 
+namespace {
+
+QPoint held(qint64 x, qint64 y)
+{
+    return {int(std::clamp<qint64>(x, -kFarthestPosition, kFarthestPosition)),
+            int(std::clamp<qint64>(y, -kFarthestPosition, kFarthestPosition))};
+}
+
+} // namespace
+
+QPoint heldSum(QPoint a, QPoint b)
+{
+    return held(qint64(a.x()) + b.x(), qint64(a.y()) + b.y());
+}
+
 PanelLayout::PanelLayout(const core::PanelConfig& c)
-    : avatar(c.avatarLeft, c.avatarTop),
-      name(c.nameLeft, c.nameTop),
-      textBox(c.textLeft, c.textTop),
-      next(c.nextLeft, c.nextTop),
-      decision(c.decisionLeft, c.decisionTop),
-      choiceStep(c.decisionDistanceX, c.decisionDistanceY),
-      panelFree(c.panelLeft, c.panelTop),
+    : avatar(held(c.avatarLeft, c.avatarTop)),
+      name(held(c.nameLeft, c.nameTop)),
+      textBox(held(c.textLeft, c.textTop)),
+      next(held(c.nextLeft, c.nextTop)),
+      decision(held(c.decisionLeft, c.decisionTop)),
+      choiceStep(held(c.decisionDistanceX, c.decisionDistanceY)),
+      panelFree(held(c.panelLeft, c.panelTop)),
       onBottom(c.placeOnBottom)
 {
+}
+
+QPoint PanelLayout::choiceButton(int k) const
+{
+    return held(decision.x() + qint64(k) * choiceStep.x(), decision.y() + qint64(k) * choiceStep.y());
+}
+
+QPoint PanelLayout::textLine(int i, int lineHeight) const
+{
+    return held(textBox.x(), textBox.y() + qint64(i) * lineHeight);
 }
 
 QPoint PanelLayout::panelAt(const QRect& scene, QSize panel) const
@@ -26,8 +53,8 @@ QPoint PanelLayout::panelAt(const QRect& scene, QSize panel) const
 
 QPoint PanelLayout::choiceText(int k, QSize button, int lineHeight) const
 {
-    return {decision.x() + button.width() + k * choiceStep.x() + 10,
-            decision.y() + k * choiceStep.y() + (button.height() - lineHeight) / 2};
+    return held(decision.x() + qint64(button.width()) + qint64(k) * choiceStep.x() + 10,
+                decision.y() + qint64(k) * choiceStep.y() + (qint64(button.height()) - lineHeight) / 2);
 }
 
 QString sampleName() { return QStringLiteral("Testname"); }

@@ -15,6 +15,15 @@
 
 namespace render {
 
+// Positions come from the PanelConfig and may be any 32-bit number. Each coordinate, and each
+// sum of them, is held within kFarthestPosition of the origin, which leaves room within int for
+// the size of any picture the kit reads (under 2^27 pixels each way): a panel that far lies
+// outside every picture the kit draws either way.
+constexpr int kFarthestPosition = 0x7fffffff - (1 << 27);
+
+// a + b, held as above.
+QPoint heldSum(QPoint a, QPoint b);
+
 struct PanelLayout {
     PanelLayout() = default;
     explicit PanelLayout(const core::PanelConfig& config);
@@ -32,12 +41,12 @@ struct PanelLayout {
     // scene's, or at the free position.
     QPoint panelAt(const QRect& scene, QSize panel) const;
     // The choice button at place k (from 0).
-    QPoint choiceButton(int k) const { return decision + k * choiceStep; }
+    QPoint choiceButton(int k) const;
     // The top-left corner of the choice text at place k: 10 pixels right of the button, the
     // line centred on the button's height (halves rounded toward zero).
     QPoint choiceText(int k, QSize button, int lineHeight) const;
     // The top-left corner of line i of the spoken text.
-    QPoint textLine(int i, int lineHeight) const { return textBox + QPoint(0, i * lineHeight); }
+    QPoint textLine(int i, int lineHeight) const;
 };
 
 // The designer's sample texts.

@@ -244,9 +244,9 @@ ComposedPanel composePanel(const PanelLook& look, const PanelTexts& texts, const
     out.panelAt = layout.panelAt(QRect(QPoint(0, 0), scene.size()), panel.size());
     for (int k = 0; k < buttonCount; ++k) {
         if (texts.panel == PanelTexts::Panel::Dialog)
-            out.buttons << QRect(out.panelAt + layout.next, look.nextUp.size());
+            out.buttons << QRect(heldSum(out.panelAt, layout.next), look.nextUp.size());
         else
-            out.buttons << QRect(out.panelAt + layout.choiceButton(k), look.choiceUp.size());
+            out.buttons << QRect(heldSum(out.panelAt, layout.choiceButton(k)), look.choiceUp.size());
     }
 
     // The picture grows to hold the panel and its buttons, up to kLargestComposedSide pixels
