@@ -39,16 +39,7 @@ QString extensionOf(const QString& name)
 }
 
 // While it lives, the tree is changed by the document itself.
-class Replacing {
-public:
-    explicit Replacing(int& depth) : depth_(depth) { ++depth_; }
-    ~Replacing() { --depth_; }
-    Replacing(const Replacing&) = delete;
-    Replacing& operator=(const Replacing&) = delete;
-
-private:
-    int& depth_;
-};
+using Replacing = DepthGuard;
 
 } // namespace
 

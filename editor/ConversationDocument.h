@@ -31,6 +31,18 @@ namespace convoria {
 
 class DialogTreeModel;
 
+// While it lives, a depth counter stands one higher: "inside" something that nests.
+class DepthGuard {
+public:
+    explicit DepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~DepthGuard() { --depth_; }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    int& depth_;
+};
+
 // How a document command ended.
 struct DocumentOutcome {
     enum class Result { Done, Cancelled, Failed };

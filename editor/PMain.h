@@ -263,15 +263,6 @@ public:
 
 // While it lives, moves of the tree's selection are side effects of an edit, not the
 // author's choice (the window's selection event ignores them).
-class QuietSelection {
-public:
-    explicit QuietSelection(int& depth) : depth_(depth) { ++depth_; }
-    ~QuietSelection() { --depth_; }
-    QuietSelection(const QuietSelection&) = delete;
-    QuietSelection& operator=(const QuietSelection&) = delete;
-
-private:
-    int& depth_;
-};
+using QuietSelection = DepthGuard;
 
 } // namespace convoria

@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace convoria {
 
