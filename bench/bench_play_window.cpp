@@ -8,7 +8,7 @@
 #include "core/ConversationCheck.h"
 #include "core/NodeGrammar.h"
 #include "core/PanelConfig.h"
-#include "editor/DialogTreeModel.h"
+#include "editor/ConversationDocument.h"
 #include "editor/PlayWindow.h"
 #include "render/PanelFit.h"
 #include "render/PanelLook.h"
@@ -81,12 +81,12 @@ void conversation(core::DialogTree& tree, int nodes, const std::string& ini, boo
 
 struct PlaySetup {
     PanelFiles panel;
-    core::DialogTree tree;
-    std::unique_ptr<convoria::DialogTreeModel> model;
+    convoria::ConversationDocument document;
+    core::DialogTree& tree = document.tree();
     PlaySetup()
     {
+        tree.clear();  // the generated conversation brings its own root
         conversation(tree, 4650, panel.ini, false);
-        model = std::make_unique<convoria::DialogTreeModel>(tree);
     }
 };
 std::unique_ptr<PlaySetup> g_play;
@@ -101,7 +101,7 @@ void BM_OpenPlayWindow(benchmark::State& state)
 {
     PlaySetup& s = playSetup();
     for (auto _ : state) {
-        auto window = std::make_unique<convoria::PlayWindow>(s.model.get(), nullptr);
+        auto window = std::make_unique<convoria::PlayWindow>(s.document, nullptr);
         window->show();
         window->play();
         QApplication::processEvents();
@@ -120,7 +120,7 @@ void BM_OpenPlayWindow(benchmark::State& state)
 void BM_PlayStep(benchmark::State& state)
 {
     PlaySetup& s = playSetup();
-    convoria::PlayWindow window(s.model.get(), nullptr);
+    convoria::PlayWindow window(s.document, nullptr);
     window.show();
     window.play();
     QApplication::processEvents();

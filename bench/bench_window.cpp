@@ -92,7 +92,7 @@ struct Setup {
     {
         path = makeConversation(dir.path(), 100000, bigDialog);
         form = std::make_unique<convoria::TForm1>();
-        place = std::make_unique<convoria::TForm2>(form.get());
+        place = std::make_unique<convoria::TForm2>(form->document(), form.get());
         form->setPlacementDialog(place.get());
         form->show();
         QApplication::processEvents();
@@ -141,7 +141,7 @@ void BM_WindowLoad(benchmark::State& state)
         s.form->openDocument(QString::fromStdString(s.path), false);
         settle();
     }
-    state.counters["nodes"] = s.form->tree().count();
+    state.counters["nodes"] = s.form->document().tree().count();
 }
 
 void BM_AddDialogAtEnd(benchmark::State& state)
@@ -153,7 +153,7 @@ void BM_AddDialogAtEnd(benchmark::State& state)
         s.form->SpeedButton7Click();
         settle();
     }
-    state.counters["nodes"] = s.form->tree().count();
+    state.counters["nodes"] = s.form->document().tree().count();
 }
 
 void BM_PlaceIntoChoice(benchmark::State& state)
@@ -171,7 +171,7 @@ void BM_PlaceIntoChoice(benchmark::State& state)
         s.place->Button1Click();
         settle();
     }
-    state.counters["nodes"] = s.form->tree().count();
+    state.counters["nodes"] = s.form->document().tree().count();
 }
 
 void BM_PlaceBeforeDialog1(benchmark::State& state)
@@ -184,7 +184,7 @@ void BM_PlaceBeforeDialog1(benchmark::State& state)
         s.place->Button1Click();
         settle();
     }
-    state.counters["nodes"] = s.form->tree().count();
+    state.counters["nodes"] = s.form->document().tree().count();
 }
 
 void BM_DeleteDialogNearTop(benchmark::State& state)
@@ -192,20 +192,20 @@ void BM_DeleteDialogNearTop(benchmark::State& state)
     Setup& s = setup();
     for (auto _ : state) {
         s.prompts.confirmAnswers = {true};
-        s.form->selectNode(s.form->tree().nodeAt(2));  // the type node of Dialog1
+        s.form->selectNode(s.form->document().tree().nodeAt(2));  // the type node of Dialog1
         s.form->SpeedButton14Click();
         settle();
     }
-    state.counters["nodes"] = s.form->tree().count();
+    state.counters["nodes"] = s.form->document().tree().count();
 }
 
 void BM_DragDialogToTop(benchmark::State& state)
 {
     Setup& s = setup();
     for (auto _ : state) {
-        core::DialogNode* last = s.form->tree().lastTopLevel();
+        core::DialogNode* last = s.form->document().tree().lastTopLevel();
         s.form->selectNode(last);
-        s.form->TreeView1DragDrop(s.form->model()->indexOf(s.form->tree().nodeAt(1)));
+        s.form->TreeView1DragDrop(s.form->document().model()->indexOf(s.form->document().tree().nodeAt(1)));
         settle();
     }
 }
@@ -224,7 +224,7 @@ void BM_AddDecisionAtEnd(benchmark::State& state)
         s.form->SpeedButton11Click();
         settle();
     }
-    state.counters["nodes"] = s.form->tree().count();
+    state.counters["nodes"] = s.form->document().tree().count();
 }
 
 void BM_UpdateSelectedNearTop(benchmark::State& state)
@@ -232,7 +232,7 @@ void BM_UpdateSelectedNearTop(benchmark::State& state)
     Setup& s = setup();
     int i = 0;
     for (auto _ : state) {
-        s.form->selectNode(s.form->tree().nodeAt(4));  // the text node of Dialog1
+        s.form->selectNode(s.form->document().tree().nodeAt(4));  // the text node of Dialog1
         s.form->Edit1->setText(QStringLiteral("Text = changed %1").arg(i++));
         s.form->SpeedButton13Click();
         settle();
@@ -248,7 +248,7 @@ void BM_SearchWholeTree(benchmark::State& state)
         s.form->SpeedButton12Click();
         settle();
     }
-    state.counters["found at"] = s.form->searchPosition() - 1;
+    state.counters["found at"] = s.form->document().searchPosition() - 1;
 }
 
 void BM_ClickRule(benchmark::State& state)
@@ -256,7 +256,7 @@ void BM_ClickRule(benchmark::State& state)
     Setup& s = setup();
     int i = 0;
     for (auto _ : state) {
-        s.form->selectNode(s.form->tree().nodeAt(50000 + (i++ % 100)));
+        s.form->selectNode(s.form->document().tree().nodeAt(50000 + (i++ % 100)));
         s.form->TreeView1Click();
         settle();
     }
@@ -270,8 +270,8 @@ void BM_PaintRows(benchmark::State& state)
     QTreeView* view = s.form->treeView();
     int i = 0;
     for (auto _ : state) {
-        const int row = static_cast<int>((static_cast<long long>(i++) * 7919) % s.form->tree().count());
-        view->scrollTo(s.form->model()->index(row, 0), QAbstractItemView::PositionAtTop);
+        const int row = static_cast<int>((static_cast<long long>(i++) * 7919) % s.form->document().tree().count());
+        view->scrollTo(s.form->document().model()->index(row, 0), QAbstractItemView::PositionAtTop);
         view->viewport()->repaint();
     }
 }
@@ -295,7 +295,7 @@ void BM_DeleteDialogNearTopWithProblemsOpen(benchmark::State& state)
     settle();
     for (auto _ : state) {
         s.prompts.confirmAnswers = {true};
-        s.form->selectNode(s.form->tree().nodeAt(2));
+        s.form->selectNode(s.form->document().tree().nodeAt(2));
         s.form->SpeedButton14Click();
         settle();
     }
@@ -361,10 +361,10 @@ double heapBytes()
 // command is undone.
 template <typename Command> void undoRedo(benchmark::State& state, Setup& s, Command command)
 {
-    s.form->history().clear();
+    s.form->document().history().clear();
     command();
     settle();
-    if (!s.form->history().canUndo()) {
+    if (!s.form->document().history().canUndo()) {
         state.SkipWithError("the command made no step");
         return;
     }
@@ -386,7 +386,7 @@ template <typename Command> void undoRedo(benchmark::State& state, Setup& s, Com
             state.ResumeTiming();
         }
     }
-    state.counters["nodes"] = s.form->tree().count();
+    state.counters["nodes"] = s.form->document().tree().count();
     // The tree as the benchmark found it.
     s.form->Undo1Click();
     settle();
@@ -447,7 +447,7 @@ void BM_UndoRedo_AddActionNearTop(benchmark::State& state)
 {
     Setup& s = setup();
     undoRedo(state, s, [&] {
-        s.form->selectNode(s.form->tree().nodeAt(1));  // Dialog1
+        s.form->selectNode(s.form->document().tree().nodeAt(1));  // Dialog1
         s.form->ComboBox2->setEditText(QStringLiteral("MyFunction, 1"));
         s.form->SpeedButton2Click();
     });
@@ -457,7 +457,7 @@ void BM_UndoRedo_UpdateNearTop(benchmark::State& state)
 {
     Setup& s = setup();
     undoRedo(state, s, [&] {
-        s.form->selectNode(s.form->tree().nodeAt(4));
+        s.form->selectNode(s.form->document().tree().nodeAt(4));
         s.form->Edit1->setText(QStringLiteral("Text = updated %1").arg(state.range(0)));
         s.form->SpeedButton13Click();
     });
@@ -467,7 +467,7 @@ void BM_UndoRedo_EditInPlaceNearTop(benchmark::State& state)
 {
     Setup& s = setup();
     undoRedo(state, s, [&] {
-        s.form->model()->setData(s.form->model()->index(4, 0),
+        s.form->document().model()->setData(s.form->document().model()->index(4, 0),
                                  QStringLiteral("Text = typed in place %1").arg(state.range(0)));
     });
 }
@@ -477,7 +477,7 @@ void BM_UndoRedo_DeleteDialogNearTop(benchmark::State& state)
     Setup& s = setup();
     undoRedo(state, s, [&] {
         s.prompts.confirmAnswers = {true};
-        s.form->selectNode(s.form->tree().nodeAt(2));  // the type node of Dialog1
+        s.form->selectNode(s.form->document().tree().nodeAt(2));  // the type node of Dialog1
         s.form->SpeedButton14Click();
     });
 }
@@ -485,11 +485,11 @@ void BM_UndoRedo_DeleteDialogNearTop(benchmark::State& state)
 void BM_UndoRedo_DeleteActionNearTop(benchmark::State& state)
 {
     Setup& s = setup();
-    s.form->selectNode(s.form->tree().nodeAt(1));
+    s.form->selectNode(s.form->document().tree().nodeAt(1));
     s.form->ComboBox2->setEditText(QStringLiteral("Doomed"));
     s.form->SpeedButton2Click();
     undoRedo(state, s, [&] {
-        s.form->selectNode(s.form->tree().nodeAt(1)->lastChild());
+        s.form->selectNode(s.form->document().tree().nodeAt(1)->lastChild());
         s.form->SpeedButton14Click();
     });
 }
@@ -498,8 +498,8 @@ void BM_UndoRedo_DragLastDialogToTop(benchmark::State& state)
 {
     Setup& s = setup();
     undoRedo(state, s, [&] {
-        s.form->selectNode(s.form->tree().lastTopLevel());
-        s.form->TreeView1DragDrop(s.form->model()->indexOf(s.form->tree().nodeAt(1)));
+        s.form->selectNode(s.form->document().tree().lastTopLevel());
+        s.form->TreeView1DragDrop(s.form->document().model()->indexOf(s.form->document().tree().nodeAt(1)));
     });
 }
 
@@ -516,8 +516,8 @@ void BM_UndoRedo_ChangeConfigFile(benchmark::State& state)
 void BM_UndoRedo_DeleteLargeDialog(benchmark::State& state)
 {
     Setup& s = bigDialogSetup();
-    core::DialogNode* big = s.form->tree().topLevelAt(2);
-    const int inside = s.form->tree().treeIndexOf(big->lastDescendant()) - s.form->tree().treeIndexOf(big) + 1;
+    core::DialogNode* big = s.form->document().tree().topLevelAt(2);
+    const int inside = s.form->document().tree().treeIndexOf(big->lastDescendant()) - s.form->document().tree().treeIndexOf(big) + 1;
     double heapBefore = 0, heapAfter = 0, held = 0;
     undoRedo(state, s, [&] {
         s.prompts.confirmAnswers = {true};
@@ -527,7 +527,7 @@ void BM_UndoRedo_DeleteLargeDialog(benchmark::State& state)
         s.form->SpeedButton14Click();
         settle();
         heapAfter = heapBytes();
-        held = static_cast<double>(s.form->history().memoryBytes());
+        held = static_cast<double>(s.form->document().history().memoryBytes());
     });
     state.counters["dialog nodes"] = inside;
     state.counters["heap growth of the delete (B)"] = heapAfter - heapBefore;
@@ -544,7 +544,7 @@ void BM_HistoryOfSmallSteps(benchmark::State& state)
     int steps = 0;
     for (auto _ : state) {
         // The loaded conversation: the heap with it, less the heap with an empty document.
-        s.form->setChanged(false);
+        s.form->document().setChanged(false);
         s.form->New1Click();
         settle();
         const double empty = heapBytes();
@@ -553,7 +553,7 @@ void BM_HistoryOfSmallSteps(benchmark::State& state)
         conversation = heapBytes() - empty;
         s.form->CheckBox3->setChecked(true);
         s.form->Memo1->setPlainText(QStringLiteral("small"));
-        core::DialogTree& tree = s.form->tree();
+        core::DialogTree& tree = s.form->document().tree();
         std::vector<core::DialogNode*> spoken;  // the spoken dialogs of the first 50 blocks
         for (int k = 0; k < 50; ++k)
             spoken.push_back(tree.topLevelAt(1 + 2 * k));
@@ -574,7 +574,7 @@ void BM_HistoryOfSmallSteps(benchmark::State& state)
                 s.form->SpeedButton13Click();
                 break;
             case 3:
-                s.form->model()->setData(s.form->model()->indexOf(dialog->childAt(1)),
+                s.form->document().model()->setData(s.form->document().model()->indexOf(dialog->childAt(1)),
                                          QStringLiteral("Speaker = Entity %1").arg(i));
                 break;
             default:
@@ -584,10 +584,10 @@ void BM_HistoryOfSmallSteps(benchmark::State& state)
             }
         }
         settle();
-        steps = static_cast<int>(s.form->history().size());
-        counted = static_cast<double>(s.form->history().memoryBytes());
+        steps = static_cast<int>(s.form->document().history().size());
+        counted = static_cast<double>(s.form->document().history().memoryBytes());
         const double with = heapBytes();
-        s.form->history().clear();
+        s.form->document().history().clear();
         measured = with - heapBytes();
     }
     state.counters["steps"] = steps;

@@ -73,7 +73,7 @@ public:
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // In-place editing: the node takes the typed text as it stands, through the text editor
-    // when one is set (the window records the edit as an undo step), else directly.
+    // when one is set (the document records the edit as an undo step), else directly.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     using TextEditor = std::function<void(core::DialogNode*, const std::string&)>;
     void setTextEditor(TextEditor editor) { textEditor_ = std::move(editor); }

@@ -67,7 +67,8 @@ TForm1::TForm1(QWidget* parent, const QString& commandLineFile) : QMainWindow(pa
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Convoria"));
-    model_ = new DialogTreeModel(tree_, this);
+    document_ = std::make_unique<ConversationDocument>();
+    model_ = document_->model();
     buildLayout();
     buildMenu();
     setMinimumSize(800, 660);
@@ -75,8 +76,10 @@ TForm1::TForm1(QWidget* parent, const QString& commandLineFile) : QMainWindow(pa
     setGeometry(ui::keptOnScreen(QRect(241, 185, 920, 660), screen()));
     ui::keepOnScreenWhenShown(this);
     fitTreeDisplay();
-    FormCreate(commandLineFile);
+    // The document asks its questions, lists its files and shows its file in the caption
+    // through this window from the start (a file named on the command line included).
     connectDocument();
+    FormCreate(commandLineFile);
 }
 
 TForm1::~TForm1()
@@ -87,9 +90,8 @@ TForm1::~TForm1()
     // The view and its model go before the tree they show.
     delete TreeView1;
     TreeView1 = nullptr;
-    delete model_;
     model_ = nullptr;
-    tree_.setObserver(nullptr);
+    document_.reset();
 }
 
 QToolButton* TForm1::pictureButton(const QString& name, const QString& hint, Picture picture)
@@ -425,13 +427,7 @@ void TForm1::buildMenu()
 
 void TForm1::FormCreate(const QString& commandLineFile)
 {
-    tree_.setDialogCounter(0);
-    documentPath_.clear();
-    searchPosition_ = -1;
-    DialogNode* root = tree_.addTopLevel(core::grammar::rootText());
-    tree_.SetNodeBoldState(root, true);
-    tree_.setImageIndex(root, core::grammar::kRootImage);
-    changed_ = false;
+    // The document starts with the root alone, unchanged and without a file.
     // Selecting a node expands it; every node is expanded anyway and none can collapse.
     ReadRecent();
     // The panels are made when first asked for; they take their remembered places then.
@@ -490,10 +486,10 @@ void TForm1::TreeView1Changing()
 {
     // Only the author's choice of a node counts: not a node that the view makes current by
     // itself, nor one that an edit, a load or New leaves current.
-    if (quietSelection_ > 0 || TreeView1->choosingCurrentItself())
+    if (quietSelection_ > 0 || document_->replacingTree() || TreeView1->choosingCurrentItself())
         return;
-    searchPosition_ = -1;
-    changed_ = true;
+    document_->setSearchPosition(-1);
+    document_->setChanged(true);
 }
 
 void TForm1::TreeView1Click() { fillUpdateField(); }
@@ -526,34 +522,20 @@ void TForm1::TreeView1DragDrop(const QModelIndex& target)
 {
     QuietSelection quiet(quietSelection_);
     DialogNode* dragged = selectedNode();
-    EditStep step(*this, EditStep::name(QStringLiteral("Move"), dragged ? dragged->text() : std::string()));
+    EditStep step(*document_, EditStep::name(QStringLiteral("Move"), dragged ? dragged->text() : std::string()));
     step.setSubject(dragged);
-    core::ReferenceKeeper keeper = keepReferences();
-    if (core::dropDialog(tree_, dragged, model_->node(target)))
-        changed_ = true;
-    finishKeeping(keeper);
+    core::ReferenceKeeper keeper = document_->keepReferences();
+    if (core::dropDialog(document_->tree(), dragged, model_->node(target)))
+        document_->setChanged(true);
+    document_->finishKeeping(keeper);
 }
 
 // ------------------------------------------------------------------ references and problems
 
-core::ReferenceKeeper TForm1::keepReferences()
-{
-    return core::ReferenceKeeper(tree_, settings::keepReferences(), &model_->deletedTargets());
-}
-
-void TForm1::finishKeeping(core::ReferenceKeeper& keeper)
-{
-    model_->holdChanges();  // one announcement for all rewritten references
-    const std::vector<DialogNode*> deleted = keeper.finish();
-    model_->releaseChanges();
-    model_->markDeletedTargets(deleted);
-}
-
 void TForm1::CheckConversation1Click()
 {
     if (!problemsDock_) {
-        problemsDock_ = new ProblemsDock(model_, this);
-        problemsDock_->setDocumentPathSource([this] { return documentPath_; });
+        problemsDock_ = new ProblemsDock(*document_, this);
         // Where the author put the panel last (another side, floating, its size) holds;
         // the first time it goes beside the tree.
         const bool placed = panelsRestored_ && restoreDockWidget(problemsDock_);
@@ -593,7 +575,7 @@ void TForm1::CheckConversation1Click()
 
 void TForm1::showProblemNode(int treeIndex)
 {
-    const DialogNode* node = tree_.nodeAt(treeIndex);
+    const DialogNode* node = document_->tree().nodeAt(treeIndex);
     if (!node)
         return;
     selectNode(node);
@@ -611,9 +593,9 @@ void TForm1::openPlay(const DialogNode* from)
 {
     if (!playWindow_)
         playWindow_ = new PlayWindow(
-            model_,
+            *document_,
             [this](const DialogNode* node) {
-                showProblemNode(tree_.treeIndexOf(node));
+                showProblemNode(document_->tree().treeIndexOf(node));
                 raise();
                 activateWindow();
             },
@@ -634,7 +616,7 @@ DialogNode* TForm1::addDialog(DialogNode* sibling, DialogNode* intoParent)
     typed.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     const std::string text = core::grammar::joinLines(utf8(typed));
     Memo1->setPlainText(qt(text));
-    return core::addSpokenDialog(tree_, sibling, text, RadioButton1->isChecked(), intoParent);
+    return core::addSpokenDialog(document_->tree(), sibling, text, RadioButton1->isChecked(), intoParent);
 }
 
 DialogNode* TForm1::addChoice(DialogNode* sibling, DialogNode* intoParent)
@@ -649,7 +631,7 @@ DialogNode* TForm1::addChoice(DialogNode* sibling, DialogNode* intoParent)
         const QTreeWidgetItem* item = ListView1->topLevelItem(i);
         rows.push_back({utf8(item->text(0)), utf8(item->text(1))});
     }
-    return core::addDecisionDialog(tree_, sibling, rows, intoParent);
+    return core::addDecisionDialog(document_->tree(), sibling, rows, intoParent);
 }
 
 void TForm1::preparePlacement()
@@ -657,14 +639,15 @@ void TForm1::preparePlacement()
     if (!placement_)
         return;
     placement_->refreshchoices();
-    placement_->SpinEdit1->setBounds(0, tree_.dialogCounter());
+    placement_->SpinEdit1->setBounds(0, document_->tree().dialogCounter());
 }
 
 void TForm1::SpeedButton7Click()
 {
-    addMode_ = QStringLiteral("dialog");
+    document_->setAddMode(QStringLiteral("dialog"),
+                          [this](DialogNode* sibling, DialogNode* intoParent) { return addDialog(sibling, intoParent); });
     preparePlacement();
-    EditStep step(*this, QStringLiteral("Add dialog"));
+    EditStep step(*document_, QStringLiteral("Add dialog"));
     if (CheckBox3->isChecked())
         addDialog(nullptr);
     else if (placement_)
@@ -673,13 +656,14 @@ void TForm1::SpeedButton7Click()
 
 void TForm1::SpeedButton11Click()
 {
-    if (tree_.count() < core::kMinimumNodesForDecision) {
+    if (document_->tree().count() < core::kMinimumNodesForDecision) {
         ui::prompts().message(this, QStringLiteral("First Item must be a dialog!"));
         return;
     }
-    addMode_ = QStringLiteral("choice");
+    document_->setAddMode(QStringLiteral("choice"),
+                          [this](DialogNode* sibling, DialogNode* intoParent) { return addChoice(sibling, intoParent); });
     preparePlacement();
-    EditStep step(*this, QStringLiteral("Add decision"));
+    EditStep step(*document_, QStringLiteral("Add decision"));
     if (CheckBox3->isChecked())
         addChoice(nullptr);
     else if (placement_)
@@ -758,8 +742,8 @@ void TForm1::SpeedButton1Click()
         return;
     }
     {
-        EditStep step(*this, QStringLiteral("Add variable operation"));
-        tree_.addChild(dialog, core::grammar::variableText(utf8(type), utf8(name), utf8(value)));
+        EditStep step(*document_, QStringLiteral("Add variable operation"));
+        document_->tree().addChild(dialog, core::grammar::variableText(utf8(type), utf8(name), utf8(value)));
     }
     ComboBox1->addItem(name);
     ComboBox1->setEditText(name);
@@ -772,8 +756,8 @@ void TForm1::SpeedButton2Click()
         return;
     const QString call = ComboBox2->currentText();
     {
-        EditStep step(*this, QStringLiteral("Add function call"));
-        tree_.addChild(dialog, core::grammar::callText(utf8(call)));
+        EditStep step(*document_, QStringLiteral("Add function call"));
+        document_->tree().addChild(dialog, core::grammar::callText(utf8(call)));
     }
     ComboBox2->addItem(call);
     ComboBox2->setEditText(call);
@@ -788,8 +772,8 @@ void TForm1::SpeedButton3Click()
         ui::prompts().message(this, QStringLiteral("There is already a goto defined in this dialog!"));
         return;
     }
-    EditStep step(*this, QStringLiteral("Add goto"));
-    tree_.addChild(dialog, core::grammar::gotoText(SpinEdit1->value()));
+    EditStep step(*document_, QStringLiteral("Add goto"));
+    document_->tree().addChild(dialog, core::grammar::gotoText(SpinEdit1->value()));
 }
 
 void TForm1::SpeedButton4Click()
@@ -798,16 +782,16 @@ void TForm1::SpeedButton4Click()
     if (!actionTargetOk(this, dialog, kFunctionOnChoice))
         return;
     const int number = SpinEdit3->value();
-    const DialogNode* target = core::deleteActionTarget(tree_, number);
+    const DialogNode* target = core::deleteActionTarget(document_->tree(), number);
     if (!target)
         return;
-    EditStep step(*this, QStringLiteral("Add delete"));
-    tree_.addChild(dialog, core::deleteActionText(target, SpinEdit2->value(), number));
+    EditStep step(*document_, QStringLiteral("Add delete"));
+    document_->tree().addChild(dialog, core::deleteActionText(target, SpinEdit2->value(), number));
 }
 
 void TForm1::SpinEdit3Change()
 {
-    if (const std::optional<bool> enabled = core::choiceFieldEnabled(tree_, SpinEdit3->value()))
+    if (const std::optional<bool> enabled = core::choiceFieldEnabled(document_->tree(), SpinEdit3->value()))
         SpinEdit2->setEnabled(*enabled);
 }
 
@@ -818,8 +802,8 @@ void TForm1::SpeedButton13Click()
     DialogNode* selected = selectedNode();
     core::UpdateResult result;
     {
-        EditStep step(*this, EditStep::name(QStringLiteral("Update"), selected ? selected->text() : std::string()));
-        result = core::updateNode(tree_, selected, utf8(Edit1->text()));
+        EditStep step(*document_, EditStep::name(QStringLiteral("Update"), selected ? selected->text() : std::string()));
+        result = core::updateNode(document_->tree(), selected, utf8(Edit1->text()));
     }
     switch (result) {
     case core::UpdateResult::Updated:
@@ -843,7 +827,8 @@ void TForm1::SpeedButton14Click() { deleteSelected(); }
 
 void TForm1::deleteSelected()
 {
-    const core::DeletePlan plan = core::planDelete(tree_, selectedNode());
+    core::DialogTree& tree = document_->tree();
+    const core::DeletePlan plan = core::planDelete(tree, selectedNode());
     const QString rootRefused = QStringLiteral("Root can not be deleted!");
     bool go = false;
     switch (plan.step) {
@@ -871,13 +856,13 @@ void TForm1::deleteSelected()
     QuietSelection quiet(quietSelection_);
     bool deleted = false;
     {
-        EditStep step(*this, EditStep::name(QStringLiteral("Delete"), plan.target ? plan.target->text() : std::string()));
+        EditStep step(*document_, EditStep::name(QStringLiteral("Delete"), plan.target ? plan.target->text() : std::string()));
         step.setSubject(plan.target);
         // Removing an action node renumbers nothing.
-        core::ReferenceKeeper keeper = plan.step == core::DeleteStep::AtOnce ? core::ReferenceKeeper(tree_, false)
-                                                                             : keepReferences();
-        deleted = core::carryOutDelete(tree_, plan);
-        finishKeeping(keeper);  // the rewritten references belong to the same step
+        core::ReferenceKeeper keeper = plan.step == core::DeleteStep::AtOnce ? core::ReferenceKeeper(tree, false)
+                                                                             : document_->keepReferences();
+        deleted = core::carryOutDelete(tree, plan);
+        document_->finishKeeping(keeper);  // the rewritten references belong to the same step
     }
     if (!deleted)
         ui::prompts().message(this, rootRefused);
@@ -887,21 +872,22 @@ void TForm1::deleteSelected()
 
 void TForm1::searchStep()
 {
-    const core::SearchOutcome out = core::searchStep(tree_, utf8(Edit3->text()), searchPosition_);
+    const core::DialogTree& tree = document_->tree();
+    const core::SearchOutcome out = core::searchStep(tree, utf8(Edit3->text()), document_->searchPosition());
     if (out.found >= 0) {
-        selectNode(tree_.nodeAt(out.found));  // the selection event resets the position first
+        selectNode(tree.nodeAt(out.found));  // the selection event resets the position first
         TreeView1->setFocus();
-        searchPosition_ = out.position;
+        document_->setSearchPosition(out.position);
         return;
     }
-    searchPosition_ = out.position;
+    document_->setSearchPosition(out.position);
     if (out.reachedEnd)
         ui::prompts().message(this, QStringLiteral("Reached end of file!"));
 }
 
 void TForm1::SpeedButton12Click() { searchStep(); }
 void TForm1::Edit3KeyPress() { searchStep(); }
-void TForm1::Edit3Change() { searchPosition_ = -1; }
+void TForm1::Edit3Change() { document_->setSearchPosition(-1); }
 
 // ------------------------------------------------------------------ closing
 

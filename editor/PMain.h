@@ -4,13 +4,11 @@
 // the document menu and the project button.
 #include "core/DialogFile.h"
 #include "core/DialogTree.h"
-#include "core/References.h"
-#include "core/UndoHistory.h"
+#include "editor/ConversationDocument.h"
 
 #include <QMainWindow>
 
-#include <deque>
-#include <unordered_set>
+#include <memory>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,7 +38,8 @@ class ProblemsDock;
 class SpinEdit;
 class TForm2;
 
-class TForm1 : public QMainWindow {
+// The main window answers the document's questions with its message boxes.
+class TForm1 : public QMainWindow, private DocumentQuestions {
     Q_OBJECT
 public:
     // Creates the window hidden (FormCreate). commandLineFile is the program's first
@@ -48,23 +47,13 @@ public:
     explicit TForm1(QWidget* parent = nullptr, const QString& commandLineFile = {});
     ~TForm1() override;
 
-    // --- document state ---
-    core::DialogTree& tree() { return tree_; }
-    const core::DialogTree& tree() const { return tree_; }
-    DialogTreeModel* model() const { return model_; }
+    // The open conversation: the tree, its history, its file and every state an edit touches.
+    ConversationDocument& document() { return *document_; }
+    const ConversationDocument& document() const { return *document_; }
     DialogTreeView* treeView() const { return TreeView1; }
-    bool changed() const { return changed_; }
-    void setChanged(bool on) { changed_ = on; }
-    const QString& documentPath() const { return documentPath_; }
-    std::int32_t searchPosition() const { return searchPosition_; }
-    // "dialog" or "choice": what the placement dialog adds.
-    const QString& addMode() const { return addMode_; }
     // The size of the tree display, written into saved conversations.
     core::TreeDisplaySize treeDisplaySize() const;
 
-    // --- undo and redo ---
-    core::UndoHistory& history() { return history_; }
-    const core::UndoHistory& history() const { return history_; }
     // Shows in the Edit menu what undo and redo would do, greyed when nothing.
     void refreshUndoActions();
     // Whether the key of the undo or redo entry (action) pressed in widget belongs to the
@@ -91,14 +80,6 @@ public:
     core::DialogNode* addDialog(core::DialogNode* sibling, core::DialogNode* intoParent = nullptr);
     core::DialogNode* addChoice(core::DialogNode* sibling, core::DialogNode* intoParent = nullptr);
 
-    // --- keeping references on their dialogs ---
-    // Before a change that renumbers dialogs: notes what every goto and delete node names,
-    // when the Program Options ask for it (otherwise the keeper does nothing).
-    core::ReferenceKeeper keepReferences();
-    // After the change, in the same command: rewrites the numbers of references whose dialog
-    // moved; references whose dialog was deleted stay and show as problems.
-    void finishKeeping(core::ReferenceKeeper& keeper);
-
     // The problems panel, created by the first Check conversation (null before).
     ProblemsDock* problemsDock() const { return problemsDock_; }
     // The play window, created by the first Play conversation (null before).
@@ -109,6 +90,8 @@ public:
     // changed flag cleared. addToRecent: also add the path to the recent list.
     // Returns false when the load failed (the error box has been shown).
     bool openDocument(const QString& path, bool addToRecent);
+    // Shows how a document command ended: a failure in the error box.
+    void report(const DocumentOutcome& outcome);
     // "Convoria" without a file, otherwise "Convoria [path]".
     void updateCaption();
     // The recent-file list of the File menu: the five entries N4, empty1..empty4 hold it.
@@ -121,12 +104,6 @@ public:
     QStringList recentPaths() const;
     // The folder the configuration-file dialog starts in.
     const QString& configFolder() const { return configFolder_; }
-    // Where the conversation file dialogs start: the open dialog in the open document's
-    // folder, the save dialog at the open document's file (else at the name it chose last);
-    // without either, in the user's documents folder.
-    QString openDialogFolder() const;
-    QString saveDialogStart() const;
-    static QString documentsFolder();
 
 public slots:
     // Editing (PMain.cpp).
@@ -197,46 +174,28 @@ private:
     void deleteSelected();
     void searchStep();
     QToolButton* pictureButton(const QString& name, const QString& hint, Picture picture);
+    // The document's questions, asked in message boxes and the save dialog.
+    bool saveChanges() override;
+    bool discardChanges() override;
+    bool quitWithoutSaving() override;
+    bool saveDespiteTextChanges(const core::SaveChanges& changes) override;
+    QString saveFileName(const QString& start) override;
     // Document helpers (PMainDocument.cpp).
     void connectDocument();
+    // The document's tree was replaced (New, a load): the fields that showed the old one.
+    void documentReplaced();
     QList<QAction*> recentEntries() const;
     void openRecentEntry(QAction* entry);
-    QString askSaveName();
-    // Asks for a file name when the document has none; false when the author cancelled.
-    bool ensureDocumentPath();
-    // When the save would cut texts or replace characters, asks once whether to save
-    // anyway; true when nothing is lost or the author said Yes.
-    bool confirmTextChanges();
-    void saveTree(const QString& path);
-    void saveAndRemember(const QString& path);
-    void resetDocument();
     // Undo or redo one step and show the node it acted on (PMainUndo.cpp).
     void stepThroughHistory(bool forward);
     // Opens the play window and plays from the dialog that holds from (null: Dialog1).
     void openPlay(const core::DialogNode* from);
-    void connectHistory();
-    // Keeps the marks of the state a stored step left (stepsBefore: steps that stood before
-    // it; keptBefore: steps the history held before it).
-    void keepMarksOfStep(std::size_t stepsBefore, std::size_t keptBefore);
-    // The history starts afresh: the present marks are those of its only state.
-    void restartMarks();
 
-    friend class EditStep;
-
-    core::DialogTree tree_;
-    core::UndoHistory history_{tree_};
-    DialogTreeModel* model_ = nullptr;
+    std::unique_ptr<ConversationDocument> document_;
+    DialogTreeModel* model_ = nullptr;  // the document's
     TForm2* placement_ = nullptr;
-    bool changed_ = false;
-    QString documentPath_;
-    QString addMode_;
     QString configFolder_;
-    QString saveDialogName_;  // the save dialog's name, chosen last
-    std::int32_t searchPosition_ = -1;
     int quietSelection_ = 0;  // >0 while the selection changes as a side effect of an edit
-    // The deleted-target marks of every state the history can return to: entry i belongs
-    // to the tree with the first i steps standing.
-    std::deque<std::unordered_set<const core::DialogNode*>> marksOfStates_;
     ProblemsDock* problemsDock_ = nullptr;
     bool panelsRestored_ = false;  // the remembered places of the panels were read
     PlayWindow* playWindow_ = nullptr;
@@ -304,32 +263,6 @@ public:
 
 // While it lives, moves of the tree's selection are side effects of an edit, not the
 // author's choice (the window's selection event ignores them).
-class QuietSelection {
-public:
-    explicit QuietSelection(int& depth) : depth_(depth) { ++depth_; }
-    ~QuietSelection() { --depth_; }
-    QuietSelection(const QuietSelection&) = delete;
-    QuietSelection& operator=(const QuietSelection&) = delete;
-
-private:
-    int& depth_;
-};
-
-// Records every change the tree makes while it lives as one undo step named name; an
-// EditStep inside another joins it. A step that changed nothing is not kept.
-class EditStep {
-public:
-    EditStep(TForm1& form, const QString& name);
-    ~EditStep();
-    EditStep(const EditStep&) = delete;
-    EditStep& operator=(const EditStep&) = delete;
-    // The node the step acts on, and the one to show when that is gone after undo or redo.
-    void setSubject(core::DialogNode* node, core::DialogNode* alternate = nullptr);
-    // "verb text", the node text shortened to fit a menu.
-    static QString name(const QString& verb, const std::string& text);
-
-private:
-    TForm1& form_;
-};
+using QuietSelection = DepthGuard;
 
 } // namespace convoria

@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace convoria {
 
@@ -47,22 +46,6 @@ const QString kRecentFileName = QStringLiteral("Recent.txt");
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
-// The extension of a chosen name: the file name (after the last separator or colon) from
-// its last full stop on, or nothing.
-QString extensionOf(const QString& name)
-{
-    int start = 0;
-    for (int i = name.size() - 1; i >= 0; --i) {
-        const QChar c = name.at(i);
-        if (c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':')) {
-            start = i + 1;
-            break;
-        }
-    }
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= start ? name.mid(dot) : QString();
-}
-
 void showError(QWidget* parent, const core::Failure& failure)
 {
     ui::prompts().error(parent, QString::fromStdString(failure.what()));
@@ -74,35 +57,59 @@ void showError(QWidget* parent, const core::Failure& failure)
 
 bool TForm1::openDocument(const QString& path, bool addToRecent)
 {
-    try {
-        {
-            QuietSelection quiet(quietSelection_);
-            core::load(tree_, utf8(path));
-        }
-    } catch (const core::Failure& failure) {
-        showError(this, failure);
-        return false;
-    }
-    history_.clear();
-    restartMarks();
-    refreshUndoActions();
-    documentPath_ = path;
-    updateCaption();
-    searchPosition_ = -1;
+    const DocumentOutcome outcome = document_->load(path, addToRecent);
+    report(outcome);
+    return !outcome.failed();
+}
+
+void TForm1::report(const DocumentOutcome& outcome)
+{
+    if (!outcome.message.isEmpty())
+        ui::prompts().error(this, outcome.message);
+}
+
+void TForm1::documentReplaced()
+{
     // The update field held a text of the previous document.
     Edit1->clear();
     expandAllNodes();
-    if (placement_)
-        placement_->refreshchoices();
-    changed_ = false;
-    if (addToRecent) {
-        try {
-            addToRecentMenu(path);
-        } catch (const core::Failure& failure) {
-            showError(this, failure);
-        }
+}
+
+// ------------------------------------------------------------------ the document's questions
+
+bool TForm1::saveChanges() { return ui::prompts().confirm(this, kSaveQuestion); }
+
+bool TForm1::discardChanges() { return ui::prompts().confirm(this, kDiscardQuestion, ui::Answer::No); }
+
+bool TForm1::quitWithoutSaving() { return ui::prompts().confirm(this, kQuitQuestion, ui::Answer::No); }
+
+QString TForm1::saveFileName(const QString& start)
+{
+    return ui::prompts().saveFileName(this, QStringLiteral("Save As"), start, kDialogFilter);
+}
+
+bool TForm1::saveDespiteTextChanges(const core::SaveChanges& changes)
+{
+    QString text = changes.count == 1 ? QStringLiteral("1 text will be shortened or changed when saved:")
+                                      : QStringLiteral("%1 texts will be shortened or changed when saved:")
+                                            .arg(changes.count);
+    for (const core::SaveChange& change : changes.first) {
+        QStringList what;
+        if (change.shortened)
+            what << QStringLiteral("cut to %1 characters").arg(core::kMaxStoredText);
+        if (change.replaced)
+            what << QStringLiteral("characters written as \"?\"");
+        text += QStringLiteral("\n- node %1%2: \"%3\" (%4)")
+                    .arg(change.index)
+                    .arg(change.dialog > 0 ? QStringLiteral(" in Dialog%1").arg(change.dialog) : QString())
+                    .arg(qt(core::firstWords(change.node->text(), 40)))
+                    .arg(what.join(QStringLiteral(", ")));
     }
-    return true;
+    if (changes.count > static_cast<int>(changes.first.size()))
+        text += QStringLiteral("\n- and %1 more").arg(changes.count - static_cast<int>(changes.first.size()));
+    text += QStringLiteral("\nSave anyway?");
+    // A reflexive Enter must not throw text away.
+    return ui::prompts().confirm(this, text, ui::Answer::No);
 }
 
 namespace {
@@ -148,26 +155,21 @@ private:
 
 void TForm1::connectDocument()
 {
-    // Every change of the tree counts as unsaved work, so that New, Open, a recent file and
-    // closing the window ask before it is lost. Loading a file and New replace the tree and
-    // then clear the flag themselves.
-    const auto edited = [this] { changed_ = true; };
-    connect(model_, &QAbstractItemModel::rowsInserted, this, edited);
-    connect(model_, &QAbstractItemModel::rowsRemoved, this, edited);
-    connect(model_, &QAbstractItemModel::rowsMoved, this, edited);
-    connect(model_, &QAbstractItemModel::dataChanged, this, edited);
-    connect(model_, &QAbstractItemModel::layoutChanged, this, edited);
-    connect(model_, &QAbstractItemModel::modelReset, this, edited);
-
+    connect(document_.get(), &ConversationDocument::pathChanged, this, &TForm1::updateCaption);
+    connect(document_.get(), &ConversationDocument::historyChanged, this, &TForm1::refreshUndoActions);
+    connect(document_.get(), &ConversationDocument::replaced, this, &TForm1::documentReplaced);
+    document_->setQuestions(this);
+    document_->setDisplaySize([this] { return treeDisplaySize(); });
+    document_->setRecentList([this](const QString& path) { addToRecentMenu(path); });
     if (QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(new MenuShortcutGuard(this));
-    connectHistory();
+    refreshUndoActions();
 }
 
 void TForm1::updateCaption()
 {
-    setWindowTitle(documentPath_.isEmpty() ? QStringLiteral("Convoria")
-                                           : QStringLiteral("Convoria [") + documentPath_ + QLatin1Char(']'));
+    const QString& path = document_->path();
+    setWindowTitle(path.isEmpty() ? QStringLiteral("Convoria") : QStringLiteral("Convoria [") + path + QLatin1Char(']'));
 }
 
 // ------------------------------------------------------------------ recent files
@@ -217,9 +219,7 @@ void TForm1::addToRecentMenu(const QString& path)
 void TForm1::openRecentEntry(QAction* entry)
 {
     const QString path = qt(core::recentEntryPath(utf8(entry->text())));
-    if (changed_ && !ui::prompts().confirm(this, kDiscardQuestion, ui::Answer::No))
-        return;
-    openDocument(path, false);
+    report(document_->open(path, false));
 }
 
 void TForm1::N4Click() { openRecentEntry(N4); }
@@ -230,178 +230,28 @@ void TForm1::empty4Click() { openRecentEntry(empty4); }
 
 // ------------------------------------------------------------------ document commands
 
-QString TForm1::documentsFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
-}
-
-QString TForm1::openDialogFolder() const
-{
-    return documentPath_.isEmpty() ? documentsFolder() : QFileInfo(documentPath_).absolutePath();
-}
-
-QString TForm1::saveDialogStart() const
-{
-    // The open document's own file, else the name the dialog chose last, else the documents
-    // folder; never wherever the last file dialog of any kind was.
-    if (!documentPath_.isEmpty())
-        return documentPath_;
-    return saveDialogName_.isEmpty() ? documentsFolder() : saveDialogName_;
-}
-
-QString TForm1::askSaveName()
-{
-    const QString start = saveDialogStart();
-    const QString name = ui::prompts().saveFileName(this, QStringLiteral("Save As"), start, kDialogFilter);
-    if (name.isEmpty())
-        return {};
-    saveDialogName_ = QDir::toNativeSeparators(name);
-    return saveDialogName_;
-}
-
-void TForm1::saveTree(const QString& path) { core::save(tree_, utf8(path), treeDisplaySize()); }
-
-// The end of Save and Save As: the file is written, listed, and the document is unchanged.
-void TForm1::saveAndRemember(const QString& path)
-{
-    try {
-        saveTree(path);
-        addToRecentMenu(path);
-        changed_ = false;
-    } catch (const core::Failure& failure) {
-        showError(this, failure);
-    }
-}
-
-void TForm1::resetDocument()
-{
-    {
-        QuietSelection quiet(quietSelection_);
-        tree_.clear();
-        tree_.setDialogCounter(0);
-        core::DialogNode* root = tree_.addTopLevel(core::grammar::rootText());
-        tree_.SetNodeBoldState(root, true);
-        tree_.setImageIndex(root, core::grammar::kRootImage);
-    }
-    history_.clear();
-    restartMarks();
-    refreshUndoActions();
-    documentPath_.clear();
-    updateCaption();
-    searchPosition_ = -1;
-    Edit1->clear();
-    if (placement_)
-        placement_->refreshchoices();
-    changed_ = false;
-}
-
-bool TForm1::ensureDocumentPath()
-{
-    if (!documentPath_.isEmpty())
-        return true;
-    // A document without a file takes the name chosen in the save dialog, as chosen.
-    const QString name = askSaveName();
-    if (name.isEmpty())
-        return false;
-    documentPath_ = name;
-    updateCaption();
-    return true;
-}
-
-bool TForm1::confirmTextChanges()
-{
-    constexpr std::size_t kListed = 3;
-    const core::SaveChanges changes = core::textsChangedBySave(tree_, kListed);
-    if (changes.count == 0)
-        return true;
-    QString text = changes.count == 1 ? QStringLiteral("1 text will be shortened or changed when saved:")
-                                      : QStringLiteral("%1 texts will be shortened or changed when saved:")
-                                            .arg(changes.count);
-    for (const core::SaveChange& change : changes.first) {
-        QStringList what;
-        if (change.shortened)
-            what << QStringLiteral("cut to %1 characters").arg(core::kMaxStoredText);
-        if (change.replaced)
-            what << QStringLiteral("characters written as \"?\"");
-        text += QStringLiteral("\n- node %1%2: \"%3\" (%4)")
-                    .arg(change.index)
-                    .arg(change.dialog > 0 ? QStringLiteral(" in Dialog%1").arg(change.dialog) : QString())
-                    .arg(qt(core::firstWords(change.node->text(), 40)))
-                    .arg(what.join(QStringLiteral(", ")));
-    }
-    if (changes.count > static_cast<int>(changes.first.size()))
-        text += QStringLiteral("\n- and %1 more").arg(changes.count - static_cast<int>(changes.first.size()));
-    text += QStringLiteral("\nSave anyway?");
-    // A reflexive Enter must not throw text away.
-    return ui::prompts().confirm(this, text, ui::Answer::No);
-}
-
-void TForm1::New1Click()
-{
-    if (changed_ && ui::prompts().confirm(this, kSaveQuestion)) {
-        if (!confirmTextChanges() || !ensureDocumentPath())
-            return;
-        try {
-            saveTree(documentPath_);
-        } catch (const core::Failure& failure) {
-            showError(this, failure);
-            return;
-        }
-    }
-    resetDocument();
-}
+void TForm1::New1Click() { report(document_->newDocument()); }
 
 void TForm1::Open1Click()
 {
-    const QString chosen = ui::prompts().openFileName(this, QStringLiteral("Open"), openDialogFolder(), kDialogFilter);
+    const QString chosen =
+        ui::prompts().openFileName(this, QStringLiteral("Open"), document_->openDialogFolder(), kDialogFilter);
     if (chosen.isEmpty())
         return;
-    const QString path = QDir::toNativeSeparators(chosen);
-    if (changed_ && !ui::prompts().confirm(this, kDiscardQuestion, ui::Answer::No))
-        return;
-    openDocument(path, true);
+    report(document_->open(QDir::toNativeSeparators(chosen), true));
 }
 
-void TForm1::Save1Click()
-{
-    if (!confirmTextChanges() || !ensureDocumentPath())
-        return;
-    saveAndRemember(documentPath_);
-}
+void TForm1::Save1Click() { report(document_->save()); }
 
-void TForm1::SaveAs1Click()
-{
-    if (!confirmTextChanges())
-        return;
-    QString name = askSaveName();
-    if (name.isEmpty())
-        return;
-    if (extensionOf(name) != QLatin1String(".dlg")) {
-        name += QStringLiteral(".dlg");
-        saveDialogName_ = name;
-    }
-    documentPath_ = name;
-    updateCaption();
-    saveAndRemember(documentPath_);
-}
+void TForm1::SaveAs1Click() { report(document_->saveAs()); }
 
 void TForm1::Exit1Click() { close(); }
 
-bool TForm1::FormClose()
-{
-    if (!changed_)
-        return true;
-    return ui::prompts().confirm(this, kQuitQuestion, ui::Answer::No);
-}
+bool TForm1::FormClose() { return document_->mayClose(); }
 
 // The exit button offers to save unsaved work; Yes saves as Save does. It does not close
 // the window: File, Close (or the window's close box) ends the program.
-void TForm1::SpeedButton5Click()
-{
-    if (changed_ && ui::prompts().confirm(this, kSaveQuestion))
-        Save1Click();
-}
+void TForm1::SpeedButton5Click() { report(document_->offerSave()); }
 
 // ------------------------------------------------------------------ configuration file
 
@@ -410,12 +260,13 @@ void TForm1::Edit4Click()
     const QString chosen = ui::prompts().openFileName(this, QStringLiteral("Open"), configFolder_, kConfigFilter);
     if (chosen.isEmpty())
         return;
-    core::DialogNode* root = tree_.firstTopLevel();
+    core::DialogTree& tree = document_->tree();
+    core::DialogNode* root = tree.firstTopLevel();
     QuietSelection quiet(quietSelection_);
-    EditStep step(*this, QStringLiteral("Change config file"));
+    EditStep step(*document_, QStringLiteral("Change config file"));
     core::DialogNode* previous = root ? root->firstChild() : nullptr;
-    tree_.removeChildren(root);
-    step.setSubject(tree_.addChild(root, core::grammar::configText(utf8(QDir::toNativeSeparators(chosen)))), previous);
+    tree.removeChildren(root);
+    step.setSubject(tree.addChild(root, core::grammar::configText(utf8(QDir::toNativeSeparators(chosen)))), previous);
 }
 
 void TForm1::TreeView1DblClick()
@@ -436,13 +287,8 @@ void TForm1::TreeView1DblClick()
 
 void TForm1::SpeedButton6Click()
 {
-    // The project gets a copy of the conversation: ask before anything is written. A tree
-    // without a configuration node stops the generator before any write.
-    const core::DialogNode* root = tree_.firstTopLevel();
-    if (root && root->hasChildren() && !confirmTextChanges())
-        return;
-    generateProject(this, tree_, documentPath_,
-                    [this](const std::string& path) { core::save(tree_, path, treeDisplaySize()); });
+    GeneratorPrompts prompts(this);
+    report(document_->generate(prompts, ui::programFolder()));
 }
 
 void TForm1::Options1Click()

@@ -19,11 +19,7 @@ namespace convoria {
 
 namespace {
 
-std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
 QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-
-// Steps are named in the menu with a node's text; long texts are cut.
-constexpr int kNameLength = 40;
 
 // The menu caption of an undo or redo entry: "&Undo" and the step's name; an ampersand in
 // the name is shown, not taken as the access letter.
@@ -37,76 +33,17 @@ QString entryText(const QString& verb, const std::string& name)
 
 } // namespace
 
-// ------------------------------------------------------------------ steps
-
-EditStep::EditStep(TForm1& form, const QString& name) : form_(form) { form_.history().begin(utf8(name)); }
-
-EditStep::~EditStep()
-{
-    const std::size_t stepsBefore = form_.history().position();
-    const std::size_t keptBefore = form_.history().size();
-    if (form_.history().end()) {
-        form_.setChanged(true);
-        form_.keepMarksOfStep(stepsBefore, keptBefore);
-    }
-    if (!form_.history().recording())
-        form_.refreshUndoActions();
-}
-
-void EditStep::setSubject(core::DialogNode* node, core::DialogNode* alternate)
-{
-    form_.history().setSubject(node, alternate);
-}
-
-QString EditStep::name(const QString& verb, const std::string& text)
-{
-    QString shown = qt(text);
-    if (shown.size() > kNameLength)
-        shown = shown.left(kNameLength - 3) + QStringLiteral("...");
-    return shown.isEmpty() ? verb : verb + QLatin1Char(' ') + shown;
-}
-
 // ------------------------------------------------------------------ the Edit menu
-
-void TForm1::connectHistory()
-{
-    // An in-place edit is a step of its own.
-    model_->setTextEditor([this](core::DialogNode* node, const std::string& text) {
-        EditStep step(*this, EditStep::name(QStringLiteral("Edit"), node->text()));
-        tree_.setText(node, text);
-    });
-    history_.clear();
-    restartMarks();
-    refreshUndoActions();
-}
-
-void TForm1::restartMarks()
-{
-    marksOfStates_.assign(1, model_->deletedTargets());
-}
-
-void TForm1::keepMarksOfStep(std::size_t stepsBefore, std::size_t keptBefore)
-{
-    // A history that started afresh by itself (the tree changed outside it) has forgotten
-    // the states the marks were kept for.
-    if (marksOfStates_.size() != keptBefore + 1)
-        marksOfStates_.assign(keptBefore + 1, {});
-    // The states after stepsBefore were undone and are gone with their steps.
-    marksOfStates_.resize(stepsBefore + 1);
-    marksOfStates_.push_back(model_->deletedTargets());
-    // The oldest steps that the history no longer keeps take their states along.
-    while (marksOfStates_.size() > history_.size() + 1)
-        marksOfStates_.pop_front();
-}
 
 void TForm1::refreshUndoActions()
 {
-    if (!Undo1 || !Redo1)
+    if (!Undo1 || !Redo1 || !document_)
         return;
-    Undo1->setEnabled(history_.canUndo());
-    Undo1->setText(entryText(QStringLiteral("&Undo"), history_.undoName()));
-    Redo1->setEnabled(history_.canRedo());
-    Redo1->setText(entryText(QStringLiteral("&Redo"), history_.redoName()));
+    const core::UndoHistory& history = document_->history();
+    Undo1->setEnabled(history.canUndo());
+    Undo1->setText(entryText(QStringLiteral("&Undo"), history.undoName()));
+    Redo1->setEnabled(history.canRedo());
+    Redo1->setText(entryText(QStringLiteral("&Redo"), history.redoName()));
 }
 
 void TForm1::Undo1Click() { stepThroughHistory(false); }
@@ -117,28 +54,11 @@ void TForm1::stepThroughHistory(bool forward)
     // An open in-place editor would write its text into whatever node stands at its row
     // afterwards: the typing is dropped.
     TreeView1->cancelEditing();
-    core::DialogNode* shown = nullptr;
-    bool stepped = false;
-    {
-        QuietSelection quiet(quietSelection_);
-        const std::size_t before = history_.position();
-        shown = forward ? history_.redo() : history_.undo();
-        stepped = history_.position() != before;
+    const core::DialogNode* shown = forward ? document_->redo() : document_->undo();
+    if (shown) {
+        selectNode(shown);
+        TreeView1->scrollTo(model_->indexOf(shown));
     }
-    if (stepped) {
-        changed_ = true;
-        // A mark belongs to the state of the tree: the one stepped to gets its own back.
-        const std::size_t state = history_.position();
-        if (state < marksOfStates_.size() && marksOfStates_.size() == history_.size() + 1)
-            model_->setDeletedTargets(marksOfStates_[state]);
-        else
-            model_->setDeletedTargets({});
-        if (shown) {
-            selectNode(shown);
-            TreeView1->scrollTo(model_->indexOf(shown));
-        }
-    }
-    refreshUndoActions();
 }
 
 // ------------------------------------------------------------------ keys in text fields

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/PPlace.h"
 
-#include "editor/PMain.h"
+#include "editor/ConversationDocument.h"
 #include "editor/SpinEdit.h"
 #include "ui/Commands.h"
 #include "ui/Prompts.h"
@@ -59,11 +59,11 @@ private:
     std::vector<core::PlacementRow> rows_;
 };
 
-TForm2::TForm2(TForm1* mainWindow, QWidget* parent)
-    : QDialog(parent ? parent : mainWindow,
+TForm2::TForm2(ConversationDocument& document, QWidget* parent)
+    : QDialog(parent,
               Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
-    , main_(mainWindow)
+    , document_(document)
 {
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Place dialog / decision"));
@@ -122,13 +122,14 @@ TForm2::TForm2(TForm1* mainWindow, QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, ui::command(this, &TForm2::Button1Click));
     connect(Button2, &QPushButton::clicked, this, ui::command(this, &TForm2::Button2Click));
     refreshchoices();
+    connect(&document_, &ConversationDocument::replaced, this, &TForm2::refreshchoices);
 }
 
 TForm2::~TForm2() = default;
 
 const std::vector<core::PlacementRow>& TForm2::rows() const { return list_->rows(); }
 
-void TForm2::refreshchoices() { list_->setRows(core::placementRows(main_->tree())); }
+void TForm2::refreshchoices() { list_->setRows(core::placementRows(document_.tree())); }
 
 int TForm2::showModal()
 {
@@ -138,13 +139,13 @@ int TForm2::showModal()
 
 void TForm2::Button1Click()
 {
-    const bool dialog = main_->addMode() == QLatin1String("dialog");
+    const bool dialog = document_.addMode() == QLatin1String("dialog");
     // The dialog and its placement are one step.
-    EditStep step(*main_, dialog ? QStringLiteral("Add dialog") : QStringLiteral("Add decision"));
+    EditStep step(document_, dialog ? QStringLiteral("Add dialog") : QStringLiteral("Add decision"));
     auto add = [&](core::DialogNode* sibling, core::DialogNode* intoParent) {
-        return dialog ? main_->addDialog(sibling, intoParent) : main_->addChoice(sibling, intoParent);
+        return document_.addPending(sibling, intoParent);
     };
-    core::DialogTree& tree = main_->tree();
+    core::DialogTree& tree = document_.tree();
 
     if (RadioButton1->isChecked()) {
         add(nullptr, nullptr);
@@ -159,10 +160,10 @@ void TForm2::Button1Click()
         }
         const int item = list_->rows()[static_cast<std::size_t>(selected.first().row())].item;
         const core::PlacementTarget target = core::placementTarget(tree, item);
-        core::ReferenceKeeper keeper = main_->keepReferences();
+        core::ReferenceKeeper keeper = document_.keepReferences();
         add(target.sibling, target.intoParent);
         tree.refreshlist();
-        main_->finishKeeping(keeper);
+        document_.finishKeeping(keeper);
         accept();
         return;
     }
@@ -172,11 +173,11 @@ void TForm2::Button1Click()
             ui::prompts().message(this, QStringLiteral("Dialog %1 does not exist!").arg(n));
             return;
         }
-        core::ReferenceKeeper keeper = main_->keepReferences();
+        core::ReferenceKeeper keeper = document_.keepReferences();
         if (add(nullptr, nullptr))
             core::moveLastBeforeDialog(tree, n);
         tree.refreshlist();
-        main_->finishKeeping(keeper);
+        document_.finishKeeping(keeper);
         accept();
     }
 }

@@ -14,13 +14,14 @@ namespace convoria {
 
 class PlacementListModel;
 class SpinEdit;
-class TForm1;
+class ConversationDocument;
 
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
-    // Works on the main window's tree; created hidden, once.
-    explicit TForm2(TForm1* mainWindow, QWidget* parent = nullptr);
+    // Works on the document's tree and adds what the document's add mode says; created
+    // hidden, once. The list follows the document when a new or loaded tree replaces it.
+    explicit TForm2(ConversationDocument& document, QWidget* parent = nullptr);
     ~TForm2() override;
 
     // refreshchoices: fills the placement list from the tree.
@@ -44,7 +45,7 @@ public:
     QPushButton* Button2 = nullptr;
 
 private:
-    TForm1* main_;
+    ConversationDocument& document_;
     PlacementListModel* list_ = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include "editor/PlayWindow.h"
 
 #include "core/NodeGrammar.h"
+#include "editor/ConversationDocument.h"
 #include "editor/DialogTreeModel.h"
 #include "render/BuiltInScene.h"
 #include "ui/Widgets.h"
@@ -141,9 +142,9 @@ QString PlayWindow::readingRules()
         "conversation.");
 }
 
-PlayWindow::PlayWindow(DialogTreeModel* model, std::function<void(const core::DialogNode*)> showInEditor,
+PlayWindow::PlayWindow(ConversationDocument& document, std::function<void(const core::DialogNode*)> showInEditor,
                        QWidget* parent)
-    : QMainWindow(parent), model_(model), showInEditor_(std::move(showInEditor))
+    : QMainWindow(parent), document_(document), model_(document.model()), showInEditor_(std::move(showInEditor))
 {
     setObjectName(QStringLiteral("PlayWindow"));
     setWindowTitle(QStringLiteral("Play conversation"));
@@ -321,7 +322,7 @@ void PlayWindow::play(const core::DialogNode* from)
     pendingMoves_.clear();
     lookPath_.clear();
     loadLook();
-    player_ = std::make_unique<core::ConversationPlayer>(model_->tree());
+    player_ = std::make_unique<core::ConversationPlayer>(document_.tree());
     player_->start(startNode_);
     render();
     Panel->setFocus(Qt::OtherFocusReason);
@@ -329,7 +330,7 @@ void PlayWindow::play(const core::DialogNode* from)
 
 void PlayWindow::loadLook()
 {
-    const core::DialogNode* root = model_->tree().firstTopLevel();
+    const core::DialogNode* root = document_.tree().firstTopLevel();
     const core::DialogNode* config = root ? root->firstChild() : nullptr;
     const bool hasConfig = config && core::grammar::startsWith(config->text(), "Config = ");
     const QString path = hasConfig ? qt(core::grammar::configPath(config->text())) : QString();
@@ -369,7 +370,7 @@ void PlayWindow::treeChanging()
 void PlayWindow::treeChangingRows(int first, int last)
 {
     if (startNode_) {
-        const int at = model_->tree().treeIndexOf(startNode_);
+        const int at = document_.tree().treeIndexOf(startNode_);
         if (at >= first && at <= last)
             startNode_ = nullptr;
     }
@@ -381,7 +382,7 @@ void PlayWindow::takeUpAgain()
     if (player_)
         return;
     loadLook();
-    player_ = std::make_unique<core::ConversationPlayer>(model_->tree());
+    player_ = std::make_unique<core::ConversationPlayer>(document_.tree());
     player_->start(startNode_);
     for (const std::int64_t move : pendingMoves_)
         if (!(move == 0 ? player_->next() : player_->chooseNumber(move)))

@@ -25,6 +25,7 @@ class QTreeWidget;
 
 namespace convoria {
 
+class ConversationDocument;
 class DialogTreeModel;
 
 // The picture of the panel: shows an image and reports where the mouse is and what it does.
@@ -63,9 +64,9 @@ private:
 class PlayWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // model: the editor's tree, which the window reads and never changes. showInEditor selects
-    // a node in the editor as the author would.
-    PlayWindow(DialogTreeModel* model, std::function<void(const core::DialogNode*)> showInEditor,
+    // document: the open conversation, whose tree the window reads and never changes.
+    // showInEditor selects a node in the editor as the author would.
+    PlayWindow(ConversationDocument& document, std::function<void(const core::DialogNode*)> showInEditor,
                QWidget* parent = nullptr);
     ~PlayWindow() override;
 
@@ -116,7 +117,8 @@ private:
     void press(QPoint at);
     void click(QPoint at);
 
-    DialogTreeModel* model_;
+    ConversationDocument& document_;
+    DialogTreeModel* model_;  // the document's
     std::function<void(const core::DialogNode*)> showInEditor_;
     std::unique_ptr<core::ConversationPlayer> player_;
     const core::DialogNode* startNode_ = nullptr;  // null: Dialog1

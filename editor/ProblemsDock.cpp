@@ -2,6 +2,7 @@
 #include "editor/ProblemsDock.h"
 
 #include "core/NodeGrammar.h"
+#include "editor/ConversationDocument.h"
 #include "editor/DialogTreeModel.h"
 #include "ui/ProgramFolder.h"
 
@@ -62,8 +63,8 @@ private:
     std::vector<core::Problem> problems_;
 };
 
-ProblemsDock::ProblemsDock(DialogTreeModel* tree, QWidget* parent)
-    : QDockWidget(QStringLiteral("Problems"), parent), tree_(tree)
+ProblemsDock::ProblemsDock(ConversationDocument& document, QWidget* parent)
+    : QDockWidget(QStringLiteral("Problems"), parent), document_(document), tree_(document.model())
 {
     setObjectName(QStringLiteral("ProblemsDock"));
     auto* body = new QWidget(this);
@@ -168,8 +169,7 @@ void ProblemsDock::refresh(bool rereadPanel)
     pending_->stop();
     core::CheckOptions options;
     options.programFolder = QDir::toNativeSeparators(ui::programFolder()).toStdString();
-    if (documentPath_)
-        options.documentPath = documentPath_().toStdString();
+    options.documentPath = document_.path().toStdString();
     options.deletedTargets = &tree_->deletedTargets();
     options.fit = panelFit(rereadPanel);
     std::vector<core::Problem> problems = core::checkConversation(tree_->tree(), options);

@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QDockWidget>
 
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -20,21 +19,21 @@ class QTreeView;
 
 namespace convoria {
 
+class ConversationDocument;
 class DialogTreeModel;
 class ProblemListModel;
 
 class ProblemsDock : public QDockWidget {
     Q_OBJECT
 public:
-    ProblemsDock(DialogTreeModel* tree, QWidget* parent = nullptr);
+    // Checks the document's conversation (its file's name goes into the game script).
+    explicit ProblemsDock(ConversationDocument& document, QWidget* parent = nullptr);
 
     // Checks the conversation now and shows the result. rereadPanel: read the PanelConfig and
     // the pictures and fonts it names afresh (otherwise only when its file changed).
     void refresh(bool rereadPanel = false);
     const std::vector<core::Problem>& problems() const;
     QSize sizeHint() const override;
-    // Where the check learns the document's file (its name goes into the game script).
-    void setDocumentPathSource(std::function<QString()> source) { documentPath_ = std::move(source); }
 
     QLabel* Summary = nullptr;        // "3 problems" / "No problems found."
     QLabel* FitNote = nullptr;        // why lines are not measured, faces measured in place of others
@@ -49,8 +48,8 @@ private:
     // The measure of the texts in the panel of the configuration node, or null.
     const core::PanelTextFit* panelFit(bool reread);
 
+    ConversationDocument& document_;
     DialogTreeModel* tree_;
-    std::function<QString()> documentPath_;
     ProblemListModel* list_;
     QTimer* pending_;
     render::PanelLook look_;

@@ -29,7 +29,7 @@ int main(int argc, char* argv[])
 
     // The windows are created hidden, the main window first; closing it ends the program.
     convoria::TForm1 form1(nullptr, file);
-    convoria::TForm2 form2(&form1);
+    convoria::TForm2 form2(form1.document(), &form1);
     form1.setPlacementDialog(&form2);
     convoria::TForm5 form5(&form1);
     form1.fontWindow = &form5;

@@ -59,14 +59,14 @@ private slots:
         w.prompts.fileAnswers.push_back(config);
         w.form->Edit4Click();
         const std::string before = editortest::dump(w.tree());
-        QVERIFY(w.form->changed());
+        QVERIFY(w.form->document().changed());
 
         QTest::mouseClick(w.form->SpeedButton6, Qt::LeftButton);
         QCOMPARE(w.prompts.texts(ui::PromptRecord::Error),
                  QStringList{QStringLiteral("Cannot open file \"%1\". Not a regular file.").arg(config)});
         QVERIFY(w.prompts.texts(ui::PromptRecord::Input).isEmpty());
         QCOMPARE(editortest::dump(w.tree()), before);
-        QVERIFY(w.form->changed());
+        QVERIFY(w.form->document().changed());
         QVERIFY(!fifo.openedForReading());
     }
 
@@ -112,7 +112,7 @@ private slots:
             w.form->Open1->trigger();
         QCOMPARE(failing.texts(ui::PromptRecord::Error), QStringList{shown});
         QCOMPARE(editortest::dump(w.tree()), before);
-        QVERIFY(w.form->changed());
+        QVERIFY(w.form->document().changed());
         QCOMPARE(w.form->windowTitle(), caption);
         QVERIFY(w.form->isEnabled());
     }

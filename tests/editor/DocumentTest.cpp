@@ -109,13 +109,13 @@ QByteArray currentBytes(Windows& w)
 // Makes an unsaved change the way the author does: a new selection.
 void touch(Windows& w)
 {
-    w.form->setChanged(false);
+    w.form->document().setChanged(false);
     w.form->selectNode(w.tree().lastTopLevel());
-    if (!w.form->changed()) {
+    if (!w.form->document().changed()) {
         w.form->selectNode(w.tree().firstTopLevel());
         w.form->selectNode(w.tree().lastTopLevel());
     }
-    QVERIFY(w.form->changed());
+    QVERIFY(w.form->document().changed());
 }
 
 QString caption(const QString& path) { return QStringLiteral("Convoria [") + path + QLatin1Char(']'); }
@@ -237,7 +237,7 @@ void DocumentTest::newCommand()
     if (changed)
         touch(w);
     else
-        w.form->setChanged(false);
+        w.form->document().setChanged(false);
     const QByteArray unsaved = currentBytes(w);
     const std::string before = dump(w.tree());
     const QString captionBefore = w.form->windowTitle();
@@ -258,11 +258,11 @@ void DocumentTest::newCommand()
         QVERIFY(w.tree().firstTopLevel()->bold());
         QCOMPARE(w.tree().firstTopLevel()->imageIndex(), 3);
         QCOMPARE(w.form->windowTitle(), QStringLiteral("Convoria"));
-        QVERIFY(w.form->documentPath().isEmpty());
-        QVERIFY(!w.form->changed());
+        QVERIFY(w.form->document().path().isEmpty());
+        QVERIFY(!w.form->document().changed());
     } else {
         QCOMPARE(dump(w.tree()), before);
-        QVERIFY(w.form->changed());
+        QVERIFY(w.form->document().changed());
     }
     if (!writtenName.isEmpty())
         QCOMPARE(fileBytes(folders.file(writtenName)), unsaved);
@@ -275,7 +275,7 @@ void DocumentTest::newCommand()
         QCOMPARE(w.form->windowTitle(), captionBefore);
     if (QByteArray(QTest::currentDataTag()) == "changed, Yes, no file, save fails") {
         // The caption and the path were set before the save failed.
-        QCOMPARE(w.form->documentPath(), folders.file(saveName));
+        QCOMPARE(w.form->document().path(), folders.file(saveName));
         QCOMPARE(w.form->windowTitle(), caption(folders.file(saveName)));
         QCOMPARE(w.prompts.texts(PromptRecord::Error).size(), 1);
         QVERIFY(w.prompts.texts(PromptRecord::Error).at(0).startsWith(
@@ -330,9 +330,9 @@ void DocumentTest::saveAndSaveAsNames()
     QCOMPARE(fileBytes(path), currentBytes(w));
     if (chosen != written)
         QVERIFY(!QFileInfo::exists(folders.file(chosen)) || QFileInfo(folders.file(chosen)).isDir());
-    QCOMPARE(w.form->documentPath(), path);
+    QCOMPARE(w.form->document().path(), path);
     QCOMPARE(w.form->windowTitle(), caption(path));
-    QVERIFY(!w.form->changed());
+    QVERIFY(!w.form->document().changed());
     QCOMPARE(folders.recentBytes(), recentLines({path, "empty", "empty", "empty", "empty"}));
     QCOMPARE(w.form->recentPaths().at(0), path);
     QVERIFY(w.prompts.texts(PromptRecord::Error).isEmpty());
@@ -356,7 +356,7 @@ void DocumentTest::saveDialogRemembersTheName()
             starts << r.extra.at(1);
     // The first dialog starts in the documents folder, then at the name chosen last, with the
     // appended extension.
-    QCOMPARE(starts, (QList<QString>{convoria::TForm1::documentsFolder(), folders.file(QStringLiteral("talk.dlg")),
+    QCOMPARE(starts, (QList<QString>{convoria::ConversationDocument::documentsFolder(), folders.file(QStringLiteral("talk.dlg")),
                                      folders.file(QStringLiteral("talk.dlg")), folders.file(QStringLiteral("other"))}));
 }
 
@@ -375,7 +375,7 @@ void DocumentTest::saveWithAFileKeepsCaptionAndListOrder()
     QCOMPARE(records(w.prompts), QStringList{});
     QCOMPARE(fileBytes(files.at(1)), currentBytes(w));
     QCOMPARE(w.form->windowTitle(), caption(files.at(1)));
-    QVERIFY(!w.form->changed());
+    QVERIFY(!w.form->document().changed());
     QCOMPARE(folders.recentBytes(), listBefore);
 }
 
@@ -400,7 +400,7 @@ void DocumentTest::cancelledDialogsChangeNothing()
         QCOMPARE(w.prompts.records.size(), 1);
         QCOMPARE(dump(w.tree()), before);
         QCOMPARE(w.form->windowTitle(), title);
-        QVERIFY(w.form->changed());
+        QVERIFY(w.form->document().changed());
         QCOMPARE(folders.recentBytes(), list);
         QCOMPARE(QDir(folders.work.path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.dlg")});
     }
@@ -424,9 +424,9 @@ void DocumentTest::failedSaveToANewName()
         QVERIFY2(errors.at(0).startsWith(QStringLiteral("Cannot create file \"") + chosen + QStringLiteral("\". ")),
                  qPrintable(errors.at(0)));
         // Caption and path name the new file; the flag stays set; the list is untouched.
-        QCOMPARE(w.form->documentPath(), chosen);
+        QCOMPARE(w.form->document().path(), chosen);
         QCOMPARE(w.form->windowTitle(), caption(chosen));
-        QVERIFY(w.form->changed());
+        QVERIFY(w.form->document().changed());
         QCOMPARE(folders.recentBytes(), QByteArray("<none>"));
         QCOMPARE(w.form->recentPaths().at(0), QStringLiteral("empty"));
     }
@@ -450,12 +450,12 @@ void DocumentTest::failedSaveKeepsThePreviousFile()
              QStringList{QStringLiteral("Stream write error. Cannot write file \"%1\". %2.")
                              .arg(QDir::toNativeSeparators(doc), QString::fromStdString(core::systemErrorText(EFBIG)))});
     QCOMPARE(fileBytes(doc), original);
-    QVERIFY(w.form->changed());
+    QVERIFY(w.form->document().changed());
     QCOMPARE(QDir(folders.work.path()).entryList(QDir::Files), QStringList{QStringLiteral("doc.dlg")});
     // A later save succeeds.
     w.form->Save1Click();
     QCOMPARE(fileBytes(doc), currentBytes(w));
-    QVERIFY(!w.form->changed());
+    QVERIFY(!w.form->document().changed());
 #else
     QSKIP("needs a file size limit");
 #endif
@@ -502,7 +502,7 @@ void DocumentTest::open()
     if (changed)
         touch(w);
     else
-        w.form->setChanged(false);
+        w.form->document().setChanged(false);
     const std::string before = dump(w.tree());
     const QByteArray list = folders.recentBytes();
     w.prompts.clear();
@@ -526,16 +526,16 @@ void DocumentTest::open()
                  qPrintable(w.prompts.texts(PromptRecord::Error).at(0)));
     if (opened) {
         QCOMPARE(marker(w), std::string("second"));
-        QCOMPARE(w.form->documentPath(), chosen);
+        QCOMPARE(w.form->document().path(), chosen);
         QCOMPARE(w.form->windowTitle(), caption(chosen));
-        QVERIFY(!w.form->changed());
+        QVERIFY(!w.form->document().changed());
         QVERIFY(allExpanded(*w.form));
         QCOMPARE(folders.recentBytes(), recentLines({chosen, doc, "empty", "empty", "empty"}));
     } else {
         QCOMPARE(dump(w.tree()), before);
-        QCOMPARE(w.form->documentPath(), doc);
+        QCOMPARE(w.form->document().path(), doc);
         QCOMPARE(w.form->windowTitle(), caption(doc));
-        QCOMPARE(w.form->changed(), changed);
+        QCOMPARE(w.form->document().changed(), changed);
         QCOMPARE(folders.recentBytes(), list);
     }
 }
@@ -574,7 +574,7 @@ void DocumentTest::closingTheWindow()
     if (changed)
         touch(w);
     else
-        w.form->setChanged(false);
+        w.form->document().setChanged(false);
     const std::string before = dump(w.tree());
     w.prompts.clear();
     w.prompts.confirmAnswers = {answer};
@@ -585,7 +585,7 @@ void DocumentTest::closingTheWindow()
     QCOMPARE(w.prompts.texts(PromptRecord::Confirm), changed ? QStringList{kQuitQuestion} : QStringList{});
     QCOMPARE(w.form->isVisible(), !closes);
     QCOMPARE(dump(w.tree()), before);
-    QCOMPARE(w.form->changed(), changed);
+    QCOMPARE(w.form->document().changed(), changed);
     QCOMPARE(fileBytes(doc), original);  // nothing is written
 }
 
@@ -611,7 +611,7 @@ void DocumentTest::unsavedEditsAreNeverLostSilently()
     w.showAndWait();
     w.form->Memo1->setPlainText(QStringLiteral("extra"));
     w.select("Text = first");
-    w.form->setChanged(false);
+    w.form->document().setChanged(false);
     switch (edit) {
     case 0: w.form->SpeedButton7Click(); break;
     case 1:
@@ -620,7 +620,7 @@ void DocumentTest::unsavedEditsAreNeverLostSilently()
         break;
     case 2:
         w.select("Dialog1");
-        w.form->setChanged(false);
+        w.form->document().setChanged(false);
         w.form->ComboBox2->setEditText(QStringLiteral("f"));
         w.form->SpeedButton2Click();
         break;
@@ -633,14 +633,14 @@ void DocumentTest::unsavedEditsAreNeverLostSilently()
         w.form->SpeedButton14Click();
         break;
     case 5:
-        QVERIFY(w.form->model()->setData(w.indexOf("Text = first"), QStringLiteral("Text = second")));
+        QVERIFY(w.form->document().model()->setData(w.indexOf("Text = first"), QStringLiteral("Text = second")));
         break;
     case 6:
         w.prompts.fileAnswers = {folders.file(QStringLiteral("panel.ini"))};
         w.form->Edit4Click();
         break;
     }
-    QVERIFY(w.form->changed());
+    QVERIFY(w.form->document().changed());
     QVERIFY(fileBytes(doc) != currentBytes(w));
     // Closing asks; No keeps the window and the work.
     w.prompts.clear();
@@ -686,7 +686,7 @@ void DocumentTest::exitButton()
     if (changed)
         touch(w);
     else
-        w.form->setChanged(false);
+        w.form->document().setChanged(false);
     w.prompts.clear();
     w.prompts.confirmAnswers = {answer};
     const QString named = folders.file(QStringLiteral("named.dlg"));
@@ -696,7 +696,7 @@ void DocumentTest::exitButton()
     QCOMPARE(w.prompts.texts(PromptRecord::Confirm), changed ? QStringList{kSaveQuestion} : QStringList{});
     QVERIFY(w.form->isVisible());  // the button never closes the window
     const QString target = hasFile ? doc : named;
-    QCOMPARE(w.form->changed(), changed && !saved);
+    QCOMPARE(w.form->document().changed(), changed && !saved);
     if (saved) {
         QCOMPARE(fileBytes(target), currentBytes(w));
         QCOMPARE(w.form->windowTitle(), caption(target));
@@ -714,7 +714,7 @@ void DocumentTest::configFileChosenTwice()
     const QString second = folders.file(QStringLiteral("second.ini"));
     Windows w;
     w.spoken(2);
-    w.form->setChanged(false);
+    w.form->document().setChanged(false);
     w.prompts.fileAnswers = {first, second};
     w.form->Edit4->trigger();
     w.form->Edit4Click();
@@ -724,7 +724,7 @@ void DocumentTest::configFileChosenTwice()
     QCOMPARE(w.tree().firstTopLevel()->childCount(), 1);
     QCOMPARE(w.tree().nodeAt(1)->text(), config);
     QCOMPARE(w.tree().topLevelCount(), 3);  // the dialogs stay
-    QVERIFY(w.form->changed());  // the link to the configuration is saved with the conversation
+    QVERIFY(w.form->document().changed());  // the link to the configuration is saved with the conversation
     QVERIFY(allExpanded(*w.form));
     const QString configs = ui::programFolder() + QStringLiteral("Configs") + QDir::separator();
     QCOMPARE(w.form->configFolder(), configs);
@@ -829,12 +829,12 @@ void DocumentTest::doubleClickWithTheMouse()
     w.form->Edit4->trigger();
     w.prompts.clear();
     const core::DialogNode* node = selected == QLatin1String("config") ? w.tree().nodeAt(1) : w.find(selected.toStdString());
-    const QModelIndex index = w.form->model()->indexOf(node);
+    const QModelIndex index = w.form->document().model()->indexOf(node);
     QTest::mouseClick(w.form->treeView()->viewport(), Qt::LeftButton, {}, w.form->treeView()->visualRect(index).center());
     QCOMPARE(w.form->selectedNode(), node);
     QPoint at = w.form->treeView()->visualRect(index).center();
     if (where == QLatin1String("below")) {
-        const QRect last = w.form->treeView()->visualRect(w.form->model()->indexOf(w.tree().nodeAt(w.tree().count() - 1)));
+        const QRect last = w.form->treeView()->visualRect(w.form->document().model()->indexOf(w.tree().nodeAt(w.tree().count() - 1)));
         at = QPoint(last.center().x(), last.bottom() + 40);
         QVERIFY(at.y() < w.form->treeView()->viewport()->height());
         QVERIFY(!w.form->treeView()->indexAt(at).isValid());
@@ -850,7 +850,7 @@ void DocumentTest::conversationDialogsStartAtTheDocument()
 {
 #ifdef Q_OS_WIN
     // The user's Documents folder, a known folder of the system that a test cannot move.
-    const QString documents = convoria::TForm1::documentsFolder();
+    const QString documents = convoria::ConversationDocument::documentsFolder();
     QVERIFY2(QFileInfo(documents).isDir(), qPrintable(documents));
 #else
     // The user's documents folder, as the desktop names it.
@@ -870,7 +870,7 @@ void DocumentTest::conversationDialogsStartAtTheDocument()
         QVERIFY(dirs.open(QIODevice::WriteOnly));
         dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
     }
-    QCOMPARE(convoria::TForm1::documentsFolder(), documents);
+    QCOMPARE(convoria::ConversationDocument::documentsFolder(), documents);
 #endif
 
     Folders folders;
@@ -905,7 +905,7 @@ void DocumentTest::conversationDialogsStartAtTheDocument()
 #ifndef Q_OS_WIN
     // A documents folder that does not exist gives the home folder.
     QVERIFY(QDir(documents).removeRecursively());
-    QCOMPARE(convoria::TForm1::documentsFolder(), QDir::homePath());
+    QCOMPARE(convoria::ConversationDocument::documentsFolder(), QDir::homePath());
 #endif
 }
 
@@ -930,7 +930,7 @@ void DocumentTest::questionsThatDiscardWorkDefaultToNo()
         Windows w(doc);
         w.showAndWait();
         w.spoken(1);
-        QVERIFY(w.form->changed());
+        QVERIFY(w.form->document().changed());
         w.prompts.clear();
         c.command(w);
         QVERIFY2(!w.prompts.records.isEmpty(), c.name);
@@ -964,7 +964,7 @@ void DocumentTest::everyLoadClearsTheUpdateField()
     // The author clicks a text node: its text stands in the update field.
     w.clickNode("Text = first");
     QCOMPARE(w.form->Edit1->text(), QStringLiteral("Text = first"));
-    w.form->setChanged(false);
+    w.form->document().setChanged(false);
     if (command == QLatin1String("new")) {
         w.form->New1Click();
     } else if (command == QLatin1String("open")) {
@@ -1072,9 +1072,9 @@ void DocumentTest::openingFromTheListDoesNotMoveIt()
     QFile::remove(folders.recentFile());  // any rewrite would bring it back
     w.form->empty2->trigger();
     QCOMPARE(marker(w), std::string("c.dlg"));
-    QCOMPARE(w.form->documentPath(), files.at(2));
+    QCOMPARE(w.form->document().path(), files.at(2));
     QCOMPARE(w.form->windowTitle(), caption(files.at(2)));
-    QVERIFY(!w.form->changed());
+    QVERIFY(!w.form->document().changed());
     QVERIFY(allExpanded(*w.form));
     QCOMPARE(w.form->recentPaths(), (QStringList{files.at(0), files.at(1), files.at(2), "empty", "empty"}));
     QVERIFY(!QFileInfo::exists(folders.recentFile()));
@@ -1116,7 +1116,7 @@ void DocumentTest::recentEntries()
     if (changed)
         touch(w);
     else
-        w.form->setChanged(false);
+        w.form->document().setChanged(false);
     const std::string before = dump(w.tree());
     const QStringList list = w.form->recentPaths();
     const QByteArray listBytes = folders.recentBytes();
@@ -1131,14 +1131,14 @@ void DocumentTest::recentEntries()
     if (!error.isEmpty())
         QVERIFY2(errors.at(0).startsWith(error), qPrintable(errors.at(0)));
     if (opened) {
-        QCOMPARE(w.form->documentPath(), list.at(entry));
+        QCOMPARE(w.form->document().path(), list.at(entry));
         QCOMPARE(marker(w), QFileInfo(list.at(entry)).fileName().toStdString());
-        QVERIFY(!w.form->changed());
+        QVERIFY(!w.form->document().changed());
     } else {
         QCOMPARE(dump(w.tree()), before);
-        QCOMPARE(w.form->documentPath(), doc);
+        QCOMPARE(w.form->document().path(), doc);
         QCOMPARE(w.form->windowTitle(), caption(doc));
-        QCOMPARE(w.form->changed(), changed);
+        QCOMPARE(w.form->document().changed(), changed);
     }
     QCOMPARE(w.form->recentPaths(), list);
     QCOMPARE(folders.recentBytes(), listBytes);
@@ -1158,7 +1158,7 @@ void DocumentTest::pathWithAmpersandOpensFromTheList()
     w.form->New1Click();
     w.form->N4->trigger();
     QCOMPARE(marker(w), std::string("cartoon"));
-    QCOMPARE(w.form->documentPath(), amp);
+    QCOMPARE(w.form->document().path(), amp);
     QVERIFY(w.prompts.texts(PromptRecord::Error).isEmpty());
     Windows again;
     QCOMPARE(again.form->recentPaths().at(0), amp);
@@ -1186,7 +1186,7 @@ void DocumentTest::unwritableRecentListEndsTheCommand()
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.at(0).startsWith(QStringLiteral("Cannot create file \"") + listPath + QStringLiteral("\". ")),
                  qPrintable(errors.at(0)));
-        QVERIFY(w.form->changed());  // the step after the list did not run
+        QVERIFY(w.form->document().changed());  // the step after the list did not run
         QCOMPARE(fileBytes(written), currentBytes(w));  // the conversation itself was written
         QCOMPARE(w.form->recentPaths().at(0), written);
     }
@@ -1204,7 +1204,7 @@ void DocumentTest::startUpArgumentIsAddedToTheList()
     QCOMPARE(marker(w), std::string("doc"));
     QCOMPARE(folders.recentBytes(), recentLines({doc, other, "empty", "empty", "empty"}));
     QCOMPARE(w.form->recentPaths().at(0), doc);
-    QVERIFY(!w.form->changed());
+    QVERIFY(!w.form->document().changed());
 }
 
 // ------------------------------------------------------------------ the other windows
@@ -1322,8 +1322,8 @@ void DocumentTest::generateProjectUsesTheTreeInMemory()
     const QString copy = ui::programPath(QStringLiteral("Projects/proj/talk.dlg"));
     QCOMPARE(fileBytes(copy), inMemory);
     // The document itself is untouched.
-    QVERIFY(w.form->changed());
-    QCOMPARE(w.form->documentPath(), doc);
+    QVERIFY(w.form->document().changed());
+    QCOMPARE(w.form->document().path(), doc);
     QVERIFY(fileBytes(doc) != inMemory);
 }
 

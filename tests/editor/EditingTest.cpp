@@ -49,7 +49,7 @@ void EditingTest::addDialogJoinsLinesAndNumbers()
     QTest::keyClick(f.Memo1, Qt::Key_Return);
     QTest::keyClicks(f.Memo1, QStringLiteral("World"));
     f.SpeedButton7Click();
-    QCOMPARE(f.addMode(), QStringLiteral("dialog"));
+    QCOMPARE(f.document().addMode(), QStringLiteral("dialog"));
     core::DialogNode* d4 = w.find("Dialog4");
     QVERIFY(d4);
     QCOMPARE(d4->imageIndex(), 1);
@@ -57,7 +57,7 @@ void EditingTest::addDialogJoinsLinesAndNumbers()
     QCOMPARE(d4->childAt(1)->text(), std::string("Speaker = Entity"));
     QCOMPARE(d4->childAt(2)->text(), std::string("Text = Hello\\nWorld"));
     QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("Hello\\nWorld"));
-    QCOMPARE(f.model()->data(w.indexOf("Dialog4"), Qt::FontRole).value<QFont>().bold(), true);
+    QCOMPARE(f.document().model()->data(w.indexOf("Dialog4"), Qt::FontRole).value<QFont>().bold(), true);
     f.Memo1->clear();
     f.SpeedButton7Click();
     QCOMPARE(w.find("Dialog5")->childAt(2)->text(), std::string("Text = "));
@@ -100,7 +100,7 @@ void EditingTest::choiceTableButtonsAndEnter()
     w.spoken(1);
     f.SpeedButton11Click();
     f.SpeedButton11Click();
-    QCOMPARE(f.addMode(), QStringLiteral("choice"));
+    QCOMPARE(f.document().addMode(), QStringLiteral("choice"));
     QCOMPARE(dump(w.tree()),
              std::string("Root\nDialog1\n  Type = Text\n  Speaker = Player\n  Text = t1\n"
                          "Dialog2\n  Choice = 1\n    Text = Yes\n  Choice = 3\n    Text = \n  Choice = 3\n    Text = \n"
@@ -125,7 +125,7 @@ void EditingTest::addDecisionFailures()
     f.SpeedButton11Click();
     QCOMPARE(w.prompts.texts(ui::PromptRecord::Message),
              QStringList(2, QStringLiteral("First Item must be a dialog!")));
-    QVERIFY(f.addMode().isEmpty());
+    QVERIFY(f.document().addMode().isEmpty());
     QCOMPARE(w.tree().count(), 2);
     f.CheckBox3->setChecked(true);
     w.spoken(1);
@@ -204,7 +204,7 @@ void EditingTest::placementIntoChoice()
     QCOMPARE(placed->text(), std::string("Dialog2"));
     QCOMPARE(w.dialogOf("Text = t2"), std::string("Dialog5"));
     QVERIFY(allExpanded(f));
-    QVERIFY(f.changed());  // placing is an edit like any other
+    QVERIFY(f.document().changed());  // placing is an edit like any other
 }
 
 void EditingTest::placementBeforeDialogNumber()
@@ -614,7 +614,7 @@ void EditingTest::deleteRowsAndQuestions()
 
     // A dialog renamed in place is still a whole dialog: the dialog question, then it goes
     // with its children. The root renamed in place stays.
-    QVERIFY(f.model()->setData(w.indexOf("Dialog1"), QStringLiteral("Greeting")));
+    QVERIFY(f.document().model()->setData(w.indexOf("Dialog1"), QStringLiteral("Greeting")));
     w.prompts.clear();
     w.prompts.confirmAnswers = {true};
     w.select("Greeting");
@@ -624,7 +624,7 @@ void EditingTest::deleteRowsAndQuestions()
     QVERIFY(w.prompts.texts(ui::PromptRecord::Message).isEmpty());
     QVERIFY(!w.find("Greeting") && !w.find("Text = t1"));
     QCOMPARE(w.tree().firstTopLevel()->nextSibling()->text(), std::string("Dialog1"));
-    QVERIFY(f.model()->setData(w.indexOf("Root"), QStringLiteral("Start")));
+    QVERIFY(f.document().model()->setData(w.indexOf("Root"), QStringLiteral("Start")));
     w.prompts.clear();
     w.select("Start");
     f.SpeedButton14Click();
@@ -647,28 +647,28 @@ void EditingTest::searchStepping()
     w.spoken(1);
     // "player" is in the speaker nodes of Dialog1 and Dialog3 only.
     f.Edit3->setText(QStringLiteral("player"));
-    QCOMPARE(f.searchPosition(), -1);
+    QCOMPARE(f.document().searchPosition(), -1);
     f.SpeedButton12Click();
     QCOMPARE(f.selectedNode(), w.find("Dialog1")->childAt(1));
-    QCOMPARE(f.searchPosition(), 4);
-    QVERIFY(f.changed());
+    QCOMPARE(f.document().searchPosition(), 4);
+    QVERIFY(f.document().changed());
     f.SpeedButton12Click();
     QCOMPARE(f.selectedNode(), w.find("Dialog3")->childAt(1));
-    QCOMPARE(f.searchPosition(), 12);
+    QCOMPARE(f.document().searchPosition(), 12);
     f.SpeedButton12Click();
     QCOMPARE(w.prompts.texts(ui::PromptRecord::Message), QStringList{QStringLiteral("Reached end of file!")});
-    QCOMPARE(f.searchPosition(), -1);
+    QCOMPARE(f.document().searchPosition(), -1);
     f.SpeedButton12Click();
     QCOMPARE(f.selectedNode(), w.find("Dialog1")->childAt(1));
     // A match on the selected node counts; changing the text starts at the top again.
     f.Edit3->setText(QStringLiteral("PLAYER"));
-    QCOMPARE(f.searchPosition(), -1);
+    QCOMPARE(f.document().searchPosition(), -1);
     f.SpeedButton12Click();
     QCOMPARE(f.selectedNode(), w.find("Dialog1")->childAt(1));
-    QCOMPARE(f.searchPosition(), 4);
+    QCOMPARE(f.document().searchPosition(), 4);
     // Selecting by hand starts at the top again, not at the selection.
     w.select("Dialog3");
-    QCOMPARE(f.searchPosition(), -1);
+    QCOMPARE(f.document().searchPosition(), -1);
     f.SpeedButton12Click();
     QCOMPARE(f.selectedNode(), w.find("Dialog1")->childAt(1));
     // An empty text reports the end at once.
@@ -679,14 +679,14 @@ void EditingTest::searchStepping()
     // After deletions the position never sticks past the end.
     f.Edit3->setText(QStringLiteral("dialog3"));
     f.SpeedButton12Click();
-    QCOMPARE(f.searchPosition(), 10);
+    QCOMPARE(f.document().searchPosition(), 10);
     w.prompts.clear();
     w.prompts.confirmAnswers = {true};
     w.tree().remove(w.find("Dialog3"));
     w.tree().remove(w.find("Dialog2"));
     f.SpeedButton12Click();
     QCOMPARE(w.prompts.texts(ui::PromptRecord::Message), QStringList{QStringLiteral("Reached end of file!")});
-    QCOMPARE(f.searchPosition(), -1);
+    QCOMPARE(f.document().searchPosition(), -1);
 }
 
 void EditingTest::searchWithTheEnterKey()
@@ -705,7 +705,7 @@ void EditingTest::searchWithTheEnterKey()
     QCOMPARE(f.selectedNode(), w.find("Dialog1"));
     QTest::mouseClick(f.SpeedButton12, Qt::LeftButton);
     QCOMPARE(f.selectedNode(), w.find("Dialog2"));
-    QCOMPARE(f.searchPosition(), 6);
+    QCOMPARE(f.document().searchPosition(), 6);
 }
 
 QTEST_MAIN(EditingTest)

@@ -46,7 +46,7 @@ struct Windows {
     explicit Windows(const QString& file = {})
     {
         form = std::make_unique<convoria::TForm1>(nullptr, file);
-        place = std::make_unique<convoria::TForm2>(form.get());
+        place = std::make_unique<convoria::TForm2>(form->document(), form.get());
         form->setPlacementDialog(place.get());
     }
     ~Windows()
@@ -54,7 +54,7 @@ struct Windows {
         place.reset();
         form.reset();
     }
-    core::DialogTree& tree() { return form->tree(); }
+    core::DialogTree& tree() { return form->document().tree(); }
     // Root, then n spoken dialogs "t1".."tn" added at the end.
     void spoken(int n)
     {
@@ -101,7 +101,7 @@ struct Windows {
         form->CheckBox3->setChecked(atEnd);
     }
     void select(const std::string& text) { form->selectNode(find(text)); }
-    QModelIndex indexOf(const std::string& text) { return form->model()->indexOf(find(text)); }
+    QModelIndex indexOf(const std::string& text) { return form->document().model()->indexOf(find(text)); }
     void showAndWait()
     {
         form->show();
@@ -136,8 +136,8 @@ inline std::string dump(const core::DialogTree& tree)
 inline bool allExpanded(convoria::TForm1& form)
 {
     bool all = true;
-    form.tree().forEach([&](const core::DialogNode* n) {
-        if (n->hasChildren() && !form.treeView()->isExpanded(form.model()->indexOf(n)))
+    form.document().tree().forEach([&](const core::DialogNode* n) {
+        if (n->hasChildren() && !form.treeView()->isExpanded(form.document().model()->indexOf(n)))
             all = false;
     });
     return all;

@@ -165,12 +165,12 @@ void MainWindowTest::controlsCaptionsHintsAndInitialState()
     QCOMPARE(w.tree().firstTopLevel()->text(), std::string("Root"));
     QVERIFY(w.tree().firstTopLevel()->bold());
     QCOMPARE(w.tree().firstTopLevel()->imageIndex(), 3);
-    QCOMPARE(w.form->model()->data(w.indexOf("Root"), Qt::FontRole).value<QFont>().bold(), true);
+    QCOMPARE(w.form->document().model()->data(w.indexOf("Root"), Qt::FontRole).value<QFont>().bold(), true);
     QCOMPARE(w.tree().dialogCounter(), 0);
-    QVERIFY(!f.changed());
-    QCOMPARE(f.searchPosition(), -1);
-    QVERIFY(f.addMode().isEmpty());
-    QVERIFY(f.documentPath().isEmpty());
+    QVERIFY(!f.document().changed());
+    QCOMPARE(f.document().searchPosition(), -1);
+    QVERIFY(f.document().addMode().isEmpty());
+    QVERIFY(f.document().path().isEmpty());
     QVERIFY(f.configFolder().endsWith(QStringLiteral("Configs") + QDir::separator()));
     QCOMPARE(f.treeView()->indentation(), 19);
     QVERIFY(f.treeView()->dragEnabled());
@@ -310,8 +310,8 @@ void MainWindowTest::startUpLoadsTheCommandLineFile()
     }
     Windows w(path);
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Convoria [") + path + QLatin1Char(']'));
-    QCOMPARE(w.form->documentPath(), path);
-    QVERIFY(!w.form->changed());
+    QCOMPARE(w.form->document().path(), path);
+    QVERIFY(!w.form->document().changed());
     QCOMPARE(w.tree().count(), 14);
     QCOMPARE(w.tree().dialogCounter(), 3);
     QVERIFY(w.find("Dialog3")->bold());
@@ -327,7 +327,7 @@ void MainWindowTest::startUpIgnoresAMissingFile()
     Windows w(dir.filePath(QStringLiteral("missing.dlg")));
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Convoria"));
     QCOMPARE(w.tree().count(), 1);
-    QVERIFY(w.form->documentPath().isEmpty());
+    QVERIFY(w.form->document().path().isEmpty());
     QVERIFY(w.prompts.records.isEmpty());
     Windows folder(dir.path());  // a folder is no file either
     QCOMPARE(folder.tree().count(), 1);
@@ -346,7 +346,7 @@ void MainWindowTest::startUpReportsAnUnreadableFile()
     QCOMPARE(w.prompts.texts(ui::PromptRecord::Error).size(), 1);
     QCOMPARE(w.tree().count(), 1);
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Convoria"));
-    QVERIFY(w.form->documentPath().isEmpty());
+    QVERIFY(w.form->document().path().isEmpty());
 }
 
 void MainWindowTest::clickRuleFollowsRealClicks()
@@ -475,7 +475,7 @@ void MainWindowTest::commandsActOnlyOnAShownSelection()
     // A click on the empty space below the last node keeps the highlighted node, and the
     // commands still act on it.
     w.clickNode("Call = Call");
-    const QRect last = view->visualRect(w.form->model()->indexOf(w.tree().nodeAt(w.tree().count() - 1)));
+    const QRect last = view->visualRect(w.form->document().model()->indexOf(w.tree().nodeAt(w.tree().count() - 1)));
     const QPoint below(last.center().x(), last.bottom() + 40);
     QVERIFY(!view->indexAt(below).isValid());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below);
@@ -503,46 +503,46 @@ void MainWindowTest::changedFlagRules()
 {
     Windows w;
     convoria::TForm1& f = *w.form;
-    QVERIFY(!f.changed());
+    QVERIFY(!f.document().changed());
     // Every edit counts as unsaved work, even without a new selection.
     w.spoken(3);  // adding at the end, never selecting
-    QVERIFY(f.changed());
-    f.setChanged(false);
+    QVERIFY(f.document().changed());
+    f.document().setChanged(false);
     w.choices({QStringLiteral("a")});
-    QVERIFY(!f.changed());  // the choice table is no part of the document
+    QVERIFY(!f.document().changed());  // the choice table is no part of the document
     f.SpeedButton11Click();
-    QVERIFY(f.changed());
+    QVERIFY(f.document().changed());
     // Selecting a node sets it.
-    f.setChanged(false);
+    f.document().setChanged(false);
     w.select("Dialog1");
-    QVERIFY(f.changed());
+    QVERIFY(f.document().changed());
     // Actions, updates, deletions and placements set it.
-    f.setChanged(false);
+    f.document().setChanged(false);
     f.ComboBox2->setEditText(QStringLiteral("f"));
     f.SpeedButton2Click();
-    QVERIFY(f.changed());
+    QVERIFY(f.document().changed());
     w.select("Speaker = Player");
-    f.setChanged(false);
+    f.document().setChanged(false);
     f.Edit1->setText(QStringLiteral("Speaker = Entity"));
     f.SpeedButton13Click();
     QCOMPARE(w.find("Dialog1")->childAt(1)->text(), std::string("Speaker = Entity"));
-    QVERIFY(f.changed());
-    f.setChanged(false);
+    QVERIFY(f.document().changed());
+    f.document().setChanged(false);
     f.SpeedButton14Click();  // asks about Dialog1; no
     QCOMPARE(w.prompts.texts(ui::PromptRecord::Confirm).size(), 1);
-    QVERIFY(!f.changed());
+    QVERIFY(!f.document().changed());
     w.prompts.confirmAnswers = {true};
     f.SpeedButton14Click();
     QVERIFY(!w.find("Text = t1"));
-    QVERIFY(f.changed());
-    f.setChanged(false);
+    QVERIFY(f.document().changed());
+    f.document().setChanged(false);
     f.CheckBox3->setChecked(false);
     w.place->RadioButton3->setChecked(true);
     w.place->SpinEdit1->setValue(1);
     QTimer::singleShot(0, w.place.get(), [&] { w.place->Button1Click(); });
     f.SpeedButton7Click();
     QCOMPARE(w.tree().nodeAt(1)->text(), std::string("Dialog1"));
-    QVERIFY(f.changed());
+    QVERIFY(f.document().changed());
 }
 
 void MainWindowTest::nodesStayExpanded()
@@ -601,8 +601,8 @@ void MainWindowTest::inPlaceEditingByClickingTheSelectedNode()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(!f.treeView()->isEditing());
     // No checks, no renumbering: even a dialog node takes the text as typed.
-    QCOMPARE(f.tree().nodeAt(5)->text(), std::string("Renamed"));
-    QCOMPARE(f.tree().count(), 9);
+    QCOMPARE(f.document().tree().nodeAt(5)->text(), std::string("Renamed"));
+    QCOMPARE(f.document().tree().count(), 9);
     QVERIFY(w.find("Dialog1"));
     // Escape cancels.
     f.treeView()->edit(w.indexOf("Root"));
@@ -653,7 +653,7 @@ void MainWindowTest::dragAndDropMovesDialogs()
     convoria::DialogTreeView* view = f.treeView();
     auto drop = [&](const std::string& dragged, const QPoint& at) {
         w.select(dragged);
-        std::unique_ptr<QMimeData> data(f.model()->mimeData({w.indexOf(dragged)}));
+        std::unique_ptr<QMimeData> data(f.document().model()->mimeData({w.indexOf(dragged)}));
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
         QApplication::sendEvent(view->viewport(), &enter);
         QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
@@ -667,7 +667,7 @@ void MainWindowTest::dragAndDropMovesDialogs()
 
     // Dialog3 onto Dialog1: it becomes Dialog1, the flag is set.
     QVERIFY(drop("Dialog3", centre("Dialog1")));
-    f.setChanged(false);
+    f.document().setChanged(false);
     core::DialogNode* moved = w.find("Text = t3")->parent();
     QCOMPARE(moved->text(), std::string("Dialog1"));
     QCOMPARE(w.tree().nodeAt(1), moved);
@@ -678,12 +678,12 @@ void MainWindowTest::dragAndDropMovesDialogs()
     // The search position is touched only by the selection of the dragged node.
     f.Edit3->setText(QStringLiteral("t"));
     f.SpeedButton12Click();
-    const std::int32_t position = f.searchPosition();
+    const std::int32_t position = f.document().searchPosition();
     const std::string before = dump(w.tree());
     QVERIFY(drop("Text = t1", centre("Dialog3")));  // a text node
     QCOMPARE(dump(w.tree()), before);
-    QVERIFY(f.changed());  // selecting the dragged node sets it
-    f.setChanged(false);
+    QVERIFY(f.document().changed());  // selecting the dragged node sets it
+    f.document().setChanged(false);
     QVERIFY(drop("Dialog2", centre("Type = Text")));  // onto no dialog
     QVERIFY(drop("Dialog2", QPoint(5, view->viewport()->height() - 3)));  // onto empty space
     QCOMPARE(dump(w.tree()), before);
@@ -730,7 +730,7 @@ void MainWindowTest::aCurrentNodeTheAuthorDidNotChooseIsNoChange()
         f.addToRecentMenu(path);
         f.N4Click();
     }
-    QVERIFY(!f.changed());
+    QVERIFY(!f.document().changed());
     w.prompts.clear();
 
     // The window opens and the tree gets the keyboard focus without a current node: the view
@@ -739,13 +739,13 @@ void MainWindowTest::aCurrentNodeTheAuthorDidNotChooseIsNoChange()
     f.TreeView1->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(f.TreeView1->hasFocus());
     QCOMPARE(f.selectedNode(), w.tree().firstTopLevel());
-    QVERIFY(!f.changed());
+    QVERIFY(!f.document().changed());
 
     // Opening another file and closing ask nothing.
     w.prompts.fileAnswers = {path};
     f.Open1Click();
     f.TreeView1->setFocus(Qt::TabFocusReason);
-    QVERIFY(!f.changed());
+    QVERIFY(!f.document().changed());
     QVERIFY(f.close());
     QCOMPARE(w.prompts.texts(ui::PromptRecord::Confirm), QStringList());
 
@@ -754,7 +754,7 @@ void MainWindowTest::aCurrentNodeTheAuthorDidNotChooseIsNoChange()
     f.TreeView1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(f.TreeView1, Qt::Key_Down);
     QCOMPARE(f.selectedNode(), w.find("Dialog1"));
-    QVERIFY(f.changed());
+    QVERIFY(f.document().changed());
 }
 
 void MainWindowTest::treeDisplayHasTheStoredSizeAtTheStandardWindowSize()

@@ -79,7 +79,7 @@ void buildConversation(Windows& w, const QString& ini)
     t.addChild(spoken(light, false, "Nobody lit it."), callText("LightBeacon, 1"));
     t.addChild(spoken(nullptr, true, "Here."), deleteChoiceText(1, 2));
     t.refreshlist();
-    w.form->setChanged(false);
+    w.form->document().setChanged(false);
 }
 
 // The conversation above (with the panel, or without a configuration node), played from Dialog1.
@@ -207,10 +207,10 @@ private slots:
         PlayWindow* play = p.play;
         play->next();
         play->choose(1);
-        QVERIFY(!w.form->changed());
+        QVERIFY(!w.form->document().changed());
         play->ShowInEditorButton->click();
         QCOMPARE(w.form->selectedNode(), w.find("Dialog4"));
-        QVERIFY(w.form->changed());  // a node the author selects counts as a change
+        QVERIFY(w.form->document().changed());  // a node the author selects counts as a change
     }
 
     void playingNeverChangesTheTree()
@@ -227,8 +227,8 @@ private slots:
             QTest::keyClick(play->Panel, Qt::Key(key));
         QCOMPARE(editortest::dump(w.tree()), before);
         QCOMPARE(w.tree().unrecordedEdits(), edits);
-        QVERIFY(!w.form->history().canUndo());
-        QVERIFY(!w.form->changed());
+        QVERIFY(!w.form->document().history().canUndo());
+        QVERIFY(!w.form->document().changed());
     }
 
     void withoutAConfigurationNodeThePlainBandAndANote()
@@ -329,7 +329,7 @@ private slots:
         QCOMPARE(w.tree().dialogCounter(), 2);
         QTRY_COMPARE(status(play), QStringLiteral("Dialog 1 \u00b7 Player"));
         // A new document as well.
-        w.form->setChanged(false);
+        w.form->document().setChanged(false);
         w.form->New1Click();
         QTRY_VERIFY(status(play).startsWith(QStringLiteral("Stopped: There is no Dialog1")));
     }
@@ -361,7 +361,7 @@ private slots:
             QVERIFY2(focus, row.name);
             QTest::keyClick(focus, row.key);
             QVERIFY2(status(play) == QString::fromUtf8(row.status), qPrintable(QString::fromUtf8(row.name) + ": " + status(play)));
-            QVERIFY2(!p.w.form->changed(), row.name);
+            QVERIFY2(!p.w.form->document().changed(), row.name);
             QVERIFY2(!p.w.form->selectedNode(), row.name);
         }
     }

@@ -68,11 +68,11 @@ void deleteTheTargetOfAKeptGoto(Windows& w)
 
 QString targetOf(Windows& w, const std::string& text)
 {
-    return w.form->model()->data(w.indexOf(text), DialogTreeModel::TargetRole).toString();
+    return w.form->document().model()->data(w.indexOf(text), DialogTreeModel::TargetRole).toString();
 }
 bool problemAt(Windows& w, const std::string& text)
 {
-    return w.form->model()->data(w.indexOf(text), DialogTreeModel::TargetProblemRole).toBool();
+    return w.form->document().model()->data(w.indexOf(text), DialogTreeModel::TargetProblemRole).toBool();
 }
 
 std::set<std::string> kinds(const std::vector<core::Problem>& problems)
@@ -155,9 +155,9 @@ void ReferencesWindowTest::targetsFollowTheTree()
     QCOMPARE(targetOf(w, "Delete = 3 from 2"), kArrow + QStringLiteral("Dialog2 has no choice 3"));
     QVERIFY(problemAt(w, "Delete = 3 from 2"));
     // Only goto and delete nodes carry a target; the stored text stays the text.
-    QVERIFY(w.form->model()->data(w.indexOf("Text = Pass."), DialogTreeModel::TargetRole).isNull());
-    QCOMPARE(w.form->model()->data(w.indexOf("Goto = 1"), Qt::DisplayRole).toString(), QStringLiteral("Goto = 1"));
-    QCOMPARE(w.form->model()->data(w.indexOf("Goto = 1"), Qt::EditRole).toString(), QStringLiteral("Goto = 1"));
+    QVERIFY(w.form->document().model()->data(w.indexOf("Text = Pass."), DialogTreeModel::TargetRole).isNull());
+    QCOMPARE(w.form->document().model()->data(w.indexOf("Goto = 1"), Qt::DisplayRole).toString(), QStringLiteral("Goto = 1"));
+    QCOMPARE(w.form->document().model()->data(w.indexOf("Goto = 1"), Qt::EditRole).toString(), QStringLiteral("Goto = 1"));
 
     // The target's text changes: the description follows.
     w.select("Text = Halt! Who goes there?");
@@ -170,7 +170,7 @@ void ReferencesWindowTest::targetsFollowTheTree()
     w.form->SpeedButton14Click();
     QCOMPARE(targetOf(w, "Goto = 1"), kArrow + QStringLiteral("Dialog1: \"A friend\""));
     // A dialog renamed in place away from its number no longer counts.
-    w.form->model()->setData(w.indexOf("Dialog1"), QStringLiteral("Intro"));
+    w.form->document().model()->setData(w.indexOf("Dialog1"), QStringLiteral("Intro"));
     QCOMPARE(targetOf(w, "Goto = 1"), kArrow + QStringLiteral("no Dialog 1"));
 }
 
@@ -281,7 +281,7 @@ void ReferencesWindowTest::activatingAProblemSelectsItsNode()
     QCOMPARE(kinds(dock->problems()),
              (std::set<std::string>{"no-configuration", "missing-project-file", "missing-target"}));
     w.select("Dialog1");
-    w.form->setChanged(false);
+    w.form->document().setChanged(false);
     QTreeView* list = dock->ProblemList;
     QModelIndex row;
     for (int r = 0; r < list->model()->rowCount(); ++r)
@@ -293,7 +293,7 @@ void ReferencesWindowTest::activatingAProblemSelectsItsNode()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
     QCOMPARE(w.form->selectedNode(), w.find("Goto = 12"));
-    QVERIFY(w.form->changed());  // an author's selection
+    QVERIFY(w.form->document().changed());  // an author's selection
     QVERIFY(w.form->treeView()->hasFocus());
     // The keyboard: Enter on a row.
     w.select("Dialog1");
@@ -392,7 +392,7 @@ void ReferencesWindowTest::saveQuestion()
         QVERIFY(QFile::exists(file));
         QFile::remove(file);
     }
-    w.form->setChanged(true);
+    w.form->document().setChanged(true);
     const std::string tree = dump(w.tree());
     w.prompts.clear();
     w.prompts.fileAnswers = {file};
@@ -427,10 +427,10 @@ void ReferencesWindowTest::saveQuestion()
         QVERIFY(w.prompts.texts(PromptRecord::SaveFile).isEmpty());
         QVERIFY(w.prompts.texts(PromptRecord::Input).isEmpty());
         QVERIFY(!QDir(program.filePath(QStringLiteral("kit/Projects/talk"))).exists());
-        QVERIFY(w.form->changed());
+        QVERIFY(w.form->document().changed());
         QCOMPARE(dump(w.tree()), tree);
     } else if (command != QLatin1String("Generate Project")) {
-        QCOMPARE(w.form->changed(), false);
+        QCOMPARE(w.form->document().changed(), false);
     }
 }
 
@@ -456,7 +456,7 @@ void ReferencesWindowTest::saveQuestionNamesTheFirstNodes()
                                 + line.arg(12).arg(3).arg(QString(33, QLatin1Char('c')))
                                 + QStringLiteral("- and 3 more\nSave anyway?"));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("x.dlg"))));
-    QVERIFY(w.form->documentPath().isEmpty());
+    QVERIFY(w.form->document().path().isEmpty());
 }
 
 void ReferencesWindowTest::filesWithinTheFormatSaveWithoutAQuestion()
@@ -569,9 +569,9 @@ void ReferencesWindowTest::keptReferences()
     QCOMPARE(referenceTexts(w.tree()), expected);
     if (keep && command != QLatin1String("delete Dialog1")) {
         // The gotos name the dialogs they named before, under their new numbers.
-        const QModelIndex toPass = w.form->model()->indexOf(w.find("Text = Halt! Who goes there?")->parent()->lastChild());
+        const QModelIndex toPass = w.form->document().model()->indexOf(w.find("Text = Halt! Who goes there?")->parent()->lastChild());
         QVERIFY(toPass.data(DialogTreeModel::TargetRole).toString().endsWith(QStringLiteral(": \"Pass.\"")));
-        const QModelIndex toHalt = w.form->model()->indexOf(w.find("Text = Pass.")->parent()->childAt(3));
+        const QModelIndex toHalt = w.form->document().model()->indexOf(w.find("Text = Pass.")->parent()->childAt(3));
         QVERIFY(toHalt.data(DialogTreeModel::TargetRole).toString().endsWith(QStringLiteral(": \"Halt! Who goes there?\"")));
     }
 }
@@ -592,9 +592,9 @@ void ReferencesWindowTest::referenceToADeletedDialogShowsAsAProblem()
     QVERIFY(problemAt(w, "Goto = 1"));
     // Confirming the same text changes nothing; once the author corrects it, it is an
     // ordinary reference again.
-    w.form->model()->setData(w.indexOf("Goto = 1"), QStringLiteral("Goto = 1"));
+    w.form->document().model()->setData(w.indexOf("Goto = 1"), QStringLiteral("Goto = 1"));
     QVERIFY(problemAt(w, "Goto = 1"));
-    w.form->model()->setData(w.indexOf("Goto = 1"), QStringLiteral("Goto = 2"));
+    w.form->document().model()->setData(w.indexOf("Goto = 1"), QStringLiteral("Goto = 2"));
     QVERIFY(!problemAt(w, "Goto = 2"));
     QCOMPARE(targetOf(w, "Goto = 2"), kArrow + QStringLiteral("Dialog2: \"A friend\""));
 }
@@ -621,7 +621,7 @@ void ReferencesWindowTest::undoAndRedoRestoreTheMarksOfTheirState()
     };
     const Step undo = [](Windows& w) { w.form->Undo1Click(); };
     const Step redo = [](Windows& w) { w.form->Redo1Click(); };
-    const Step editGoto = [](Windows& w) { w.form->model()->setData(w.indexOf("Goto = 1"), QStringLiteral("Goto = 2")); };
+    const Step editGoto = [](Windows& w) { w.form->document().model()->setData(w.indexOf("Goto = 1"), QStringLiteral("Goto = 2")); };
     const struct {
         const char* name;
         std::vector<Step> steps;
@@ -649,8 +649,8 @@ void ReferencesWindowTest::undoAndRedoRestoreTheMarksOfTheirState()
                 reference = n;
         });
         QVERIFY2(reference, row.name);
-        const QModelIndex index = w.form->model()->indexOf(reference);
-        const bool shownDeleted = w.form->model()->data(index, DialogTreeModel::TargetRole).toString()
+        const QModelIndex index = w.form->document().model()->indexOf(reference);
+        const bool shownDeleted = w.form->document().model()->data(index, DialogTreeModel::TargetRole).toString()
                                   == kArrow + QStringLiteral("its dialog was deleted");
         QVERIFY2(shownDeleted == row.marked, row.name);
         w.form->CheckConversation1Click();

@@ -71,7 +71,7 @@ void ScreenPlacementTest::problemsPanelKeepsThePlaceTheAuthorGaveIt()
         // The author moves the panel below the window's contents.
         w.form->addDockWidget(Qt::BottomDockWidgetArea, w.form->problemsDock());
         QCOMPARE(w.form->dockWidgetArea(w.form->problemsDock()), Qt::BottomDockWidgetArea);
-        w.form->setChanged(false);
+        w.form->document().setChanged(false);
         QVERIFY(w.form->close());
     }
     Windows w;

@@ -153,7 +153,7 @@ void TreeViewTest::rowsFollowRandomTreeChanges()
 void TreeViewTest::rowsFollowWindowCommands()
 {
     Windows w;
-    RowReplay replay(*w.form->model());
+    RowReplay replay(*w.form->document().model());
     auto step = [&](const std::function<void()>& command) {
         const auto before = snapshot(w.tree());
         command();
@@ -183,7 +183,7 @@ void TreeViewTest::rowsFollowWindowCommands()
     QVERIFY(!w.find("Text = t1"));
     step([&] {
         w.form->selectNode(w.tree().lastTopLevel());
-        w.form->TreeView1DragDrop(w.form->model()->indexOf(w.tree().nodeAt(1)));
+        w.form->TreeView1DragDrop(w.form->document().model()->indexOf(w.tree().nodeAt(1)));
     });
     QCOMPARE(w.dialogOf("Text = t4"), std::string("Dialog1"));
     QCOMPARE(w.form->selectedNode(), w.tree().nodeAt(1));
@@ -233,16 +233,16 @@ void TreeViewTest::currentNodeOnRemovalAsInANestedTree()
     t.addTopLevel("C");
     w.showAndWait();
     w.select(current.toStdString());
-    w.form->setChanged(false);
+    w.form->document().setChanged(false);
     QSignalSpy spy(w.form->treeView()->selectionModel(), &QItemSelectionModel::currentChanged);
     t.remove(w.find(removed.toStdString()));
     QCOMPARE(spy.count(), events);
     // Every change to the tree marks the document as changed, with or without a selection event.
-    QVERIFY(w.form->changed());
+    QVERIFY(w.form->document().changed());
     const DialogNode* now = w.form->selectedNode();
     QCOMPARE(now ? QString::fromStdString(now->text()) : QString(), after);
     if (now)
-        QVERIFY(w.form->treeView()->selectionModel()->isSelected(w.form->model()->indexOf(now)));
+        QVERIFY(w.form->treeView()->selectionModel()->isSelected(w.form->document().model()->indexOf(now)));
 }
 
 void TreeViewTest::arrowKeysWalkTheTree()

@@ -37,7 +37,7 @@ TreeState stateOf(const core::DialogTree& t)
 bool indexesAgree(Windows& w)
 {
     const core::DialogTree& t = w.tree();
-    convoria::DialogTreeModel* model = w.form->model();
+    convoria::DialogTreeModel* model = w.form->document().model();
     if (model->rowCount() != t.count())
         return false;
     int i = 0;
@@ -117,7 +117,7 @@ void UndoTest::randomCommandsUndoAndRedoExactly()
     writeStart(start);
     Windows w(start);
     convoria::TForm1& f = *w.form;
-    QCOMPARE(f.history().size(), std::size_t(0));
+    QCOMPARE(f.document().history().size(), std::size_t(0));
 
     std::vector<TreeState> at{stateOf(w.tree())};  // the tree at each position of the history
     QMap<QString, int> kinds;                       // commands that made a step, by name
@@ -136,7 +136,7 @@ void UndoTest::randomCommandsUndoAndRedoExactly()
     };
 
     for (int command = 0; command < 400; ++command) {
-        const std::size_t before = f.history().position();
+        const std::size_t before = f.document().history().position();
         bool undo = false, redo = false;
         w.prompts.confirmAnswers = {true};
         switch (pick(17)) {
@@ -211,7 +211,7 @@ void UndoTest::randomCommandsUndoAndRedoExactly()
             f.SpeedButton13Click();
             break;
         case 10:
-            f.model()->setData(f.model()->indexOf(randomNode()), text("Text = typed"));
+            f.document().model()->setData(f.document().model()->indexOf(randomNode()), text("Text = typed"));
             break;
         case 11:
         case 12:
@@ -220,7 +220,7 @@ void UndoTest::randomCommandsUndoAndRedoExactly()
             break;
         case 13:
             f.selectNode(pick(5) ? randomDialog() : randomNode());
-            f.TreeView1DragDrop(f.model()->indexOf(pick(5) ? randomDialog() : randomNode()));
+            f.TreeView1DragDrop(f.document().model()->indexOf(pick(5) ? randomDialog() : randomNode()));
             break;
         case 14:
             w.prompts.fileAnswers = {dir.filePath(QStringLiteral("config%1.ini").arg(pick(3)))};
@@ -228,30 +228,30 @@ void UndoTest::randomCommandsUndoAndRedoExactly()
             break;
         case 15:
             undo = f.Undo1->isEnabled();
-            f.setChanged(false);
+            f.document().setChanged(false);
             f.Undo1->trigger();
             break;
         default:
             redo = f.Redo1->isEnabled();
-            f.setChanged(false);
+            f.document().setChanged(false);
             f.Redo1->trigger();
             break;
         }
-        const std::size_t now = f.history().position();
+        const std::size_t now = f.document().history().position();
         if (undo) {
             QCOMPARE(now, before - 1);
             QVERIFY2(stateOf(w.tree()) == at[now], qPrintable(QStringLiteral("undo, command %1").arg(command)));
-            QVERIFY(f.changed());
+            QVERIFY(f.document().changed());
             QVERIFY(w.tree().contains(f.selectedNode()));
         } else if (redo) {
             QCOMPARE(now, before + 1);
             QVERIFY2(stateOf(w.tree()) == at[now], qPrintable(QStringLiteral("redo, command %1").arg(command)));
-            QVERIFY(f.changed());
+            QVERIFY(f.document().changed());
             QVERIFY(w.tree().contains(f.selectedNode()));
         } else if (now == before + 1) {
             at.resize(now);
             at.push_back(stateOf(w.tree()));
-            const QString name = QString::fromStdString(f.history().undoName());
+            const QString name = QString::fromStdString(f.document().history().undoName());
             const QString verb = name.section(QLatin1Char(' '), 0, 0);
             ++kinds[verb == QLatin1String("Add") || verb == QLatin1String("Change") ? name : verb];
         } else {
@@ -259,10 +259,10 @@ void UndoTest::randomCommandsUndoAndRedoExactly()
             QCOMPARE(now, before);
             QVERIFY2(stateOf(w.tree()) == at[now], qPrintable(QStringLiteral("unrecorded change, command %1").arg(command)));
         }
-        QCOMPARE(f.history().size(), at.size() - 1);
+        QCOMPARE(f.document().history().size(), at.size() - 1);
         QVERIFY(indexesAgree(w));
     }
-    qInfo("steps kept: %d, made by: %s", int(f.history().size()),
+    qInfo("steps kept: %d, made by: %s", int(f.document().history().size()),
           qPrintable(QStringList(kinds.keys()).join(QStringLiteral(", "))));
     // Every kind of command made steps.
     QCOMPARE(QStringList(kinds.keys()),
@@ -278,14 +278,14 @@ void UndoTest::randomCommandsUndoAndRedoExactly()
     f.SaveAs1Click();
     const QByteArray saved = bytesOf(end);
     QVERIFY(saved.size() > 100);
-    QVERIFY(!f.changed());
+    QVERIFY(!f.document().changed());
     const TreeState last = stateOf(w.tree());
-    QVERIFY(f.history().canUndo());  // saving keeps the history
+    QVERIFY(f.document().history().canUndo());  // saving keeps the history
     while (f.Undo1->isEnabled())
         f.Undo1->trigger();
     QVERIFY(stateOf(w.tree()) == at.front());
     QVERIFY(indexesAgree(w));
-    QVERIFY(f.changed());
+    QVERIFY(f.document().changed());
     while (f.Redo1->isEnabled())
         f.Redo1->trigger();
     QVERIFY(stateOf(w.tree()) == last);
@@ -350,7 +350,7 @@ void UndoTest::everyCommandIsOneNamedStep()
     QCOMPARE(dump(w.tree()), std::string("Root\nDialog1\n  Choice = 1\n    Text = yes\n  Choice = 2\n    Text = no\n"
                                          "Dialog2\n  Type = Text\n  Speaker = Player\n  Text = t1\n  Goto = 1\n"
                                          "Dialog3\n  Type = Text\n  Speaker = Player\n  Text = t2\n"));
-    f.history().clear();
+    f.document().history().clear();
     const TreeState before = stateOf(w.tree());
     const std::string beforeDump = dump(w.tree());
     w.prompts.confirmAnswers = {true};
@@ -392,7 +392,7 @@ void UndoTest::everyCommandIsOneNamedStep()
         f.Edit1->setText(QStringLiteral("Speaker = Entity"));
         f.SpeedButton13Click();
         break;
-    case 9: f.model()->setData(w.indexOf("Dialog2"), QStringLiteral("Disco")); break;
+    case 9: f.document().model()->setData(w.indexOf("Dialog2"), QStringLiteral("Disco")); break;
     case 10: w.select("Dialog2"); f.SpeedButton14Click(); break;
     case 11: w.select("Choice = 2"); f.SpeedButton14Click(); break;
     case 12: w.select("Goto = 1"); f.SpeedButton14Click(); break;
@@ -405,8 +405,8 @@ void UndoTest::everyCommandIsOneNamedStep()
         f.Edit4Click();
         break;
     }
-    QCOMPARE(f.history().size(), std::size_t(1));
-    QCOMPARE(QString::fromStdString(f.history().undoName()), name);
+    QCOMPARE(f.document().history().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(f.document().history().undoName()), name);
     QCOMPARE(f.Undo1->text(), QStringLiteral("&Undo ") + name);
     QVERIFY(f.Undo1->isEnabled());
     QVERIFY(!f.Redo1->isEnabled());
@@ -447,10 +447,10 @@ void UndoTest::menuAndKeys()
     QVERIFY(!w.find("Text = t4"));
     QCOMPARE(f.Undo1->text(), QStringLiteral("&Undo Delete Dialog4"));
 
-    f.setChanged(false);
+    f.document().setChanged(false);
     QTest::keyClick(f.TreeView1, Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(w.find("Text = t4"));
-    QVERIFY(f.changed());
+    QVERIFY(f.document().changed());
     QCOMPARE(f.Redo1->text(), QStringLiteral("&Redo Delete Dialog4"));
     QCOMPARE(f.Undo1->text(), QStringLiteral("&Undo Add dialog"));
     QTest::keyClick(f.TreeView1, Qt::Key_Y, Qt::ControlModifier);
@@ -598,16 +598,16 @@ void UndoTest::undoSelectsAndScrollsToTheNode()
     QApplication::processEvents();
     f.Edit3->setText(QStringLiteral("t1"));
     f.SpeedButton12Click();  // a search under way
-    QVERIFY(f.searchPosition() > 0);
+    QVERIFY(f.document().searchPosition() > 0);
 
     f.Undo1->trigger();
     DialogNode* back = w.find("Text = t3")->parent();
     QCOMPARE(f.selectedNode(), back);
     QCOMPARE(back->text(), std::string("Dialog3"));
     QApplication::processEvents();
-    const QRect shown = f.treeView()->visualRect(f.model()->indexOf(back));
+    const QRect shown = f.treeView()->visualRect(f.document().model()->indexOf(back));
     QVERIFY(f.treeView()->viewport()->rect().intersects(shown));
-    QCOMPARE(f.searchPosition(), -1);  // a new selection: the search starts at the top again
+    QCOMPARE(f.document().searchPosition(), -1);  // a new selection: the search starts at the top again
 
     f.treeView()->scrollToBottom();
     f.Redo1->trigger();
@@ -637,17 +637,17 @@ void UndoTest::documentsStartWithAnEmptyHistory()
     w.prompts.fileAnswers = {b};
     w.prompts.confirmAnswers = {true};
     f.Open1Click();
-    QCOMPARE(f.documentPath(), QDir::toNativeSeparators(b));
+    QCOMPARE(f.document().path(), QDir::toNativeSeparators(b));
     QVERIFY(!f.Undo1->isEnabled());
     QCOMPARE(f.Undo1->text(), QStringLiteral("&Undo"));
-    QVERIFY(!f.changed());
+    QVERIFY(!f.document().changed());
 
     edit();
     f.Save1Click();
     QVERIFY(f.Undo1->isEnabled());  // saving keeps the history
-    QVERIFY(!f.changed());
+    QVERIFY(!f.document().changed());
     f.Undo1->trigger();
-    QVERIFY(f.changed());  // an undo after saving is unsaved work
+    QVERIFY(f.document().changed());  // an undo after saving is unsaved work
     QVERIFY(f.Redo1->isEnabled());
 
     w.prompts.confirmAnswers = {false};  // do not save
@@ -661,7 +661,7 @@ void UndoTest::documentsStartWithAnEmptyHistory()
     QVERIFY(entry >= 0);
     w.prompts.confirmAnswers = {true};
     QList<QAction*>{f.N4, f.empty1, f.empty2, f.empty3, f.empty4}.at(entry)->trigger();
-    QCOMPARE(f.documentPath(), a);
+    QCOMPARE(f.document().path(), a);
     QVERIFY(!f.Undo1->isEnabled());
     QVERIFY(!f.Redo1->isEnabled());
 
@@ -670,7 +670,7 @@ void UndoTest::documentsStartWithAnEmptyHistory()
     w.prompts.fileAnswers = {dir.filePath(QStringLiteral("missing.dlg"))};
     w.prompts.confirmAnswers = {true};
     f.Open1Click();
-    QCOMPARE(f.documentPath(), a);
+    QCOMPARE(f.document().path(), a);
     QVERIFY(f.Undo1->isEnabled());
 }
 
