@@ -3,7 +3,24 @@
 
 #include "render/PanelRender.h"
 
+#include <algorithm>
+
 namespace render {
+
+namespace {
+
+int heldWithinReach(qint64 v)
+{
+    return int(std::clamp<qint64>(v, -qint64(kFarthestPlace), qint64(kFarthestPlace)));
+}
+
+} // namespace
+
+QPoint placed(QPoint origin, QPoint offset, int times)
+{
+    return {heldWithinReach(qint64(origin.x()) + qint64(times) * offset.x()),
+            heldWithinReach(qint64(origin.y()) + qint64(times) * offset.y())};
+}
 
 PanelLayout::PanelLayout(const core::PanelConfig& c)
     : avatar(c.avatarLeft, c.avatarTop),
@@ -26,8 +43,8 @@ QPoint PanelLayout::panelAt(const QRect& scene, QSize panel) const
 
 QPoint PanelLayout::choiceText(int k, QSize button, int lineHeight) const
 {
-    return {decision.x() + button.width() + k * choiceStep.x() + 10,
-            decision.y() + k * choiceStep.y() + (button.height() - lineHeight) / 2};
+    const QPoint at = choiceButton(k);
+    return placed(at, QPoint(button.width() + 10, (button.height() - lineHeight) / 2));
 }
 
 QString sampleName() { return QStringLiteral("Testname"); }

@@ -15,6 +15,13 @@
 
 namespace render {
 
+// How far from the scene's corner a part of the panel can be placed: positions from a file
+// are added in wider numbers and held within this, so that neither a sum of them nor a
+// picture's far edge (a picture is far narrower than the rest of the int range) overflows.
+constexpr int kFarthestPlace = 2000000000;
+// origin + times * offset, each coordinate held within kFarthestPlace either way.
+QPoint placed(QPoint origin, QPoint offset, int times = 1);
+
 struct PanelLayout {
     PanelLayout() = default;
     explicit PanelLayout(const core::PanelConfig& config);
@@ -32,7 +39,7 @@ struct PanelLayout {
     // scene's, or at the free position.
     QPoint panelAt(const QRect& scene, QSize panel) const;
     // The choice button at place k (from 0).
-    QPoint choiceButton(int k) const { return decision + k * choiceStep; }
+    QPoint choiceButton(int k) const { return placed(decision, choiceStep, k); }
     // The top-left corner of the choice text at place k: 10 pixels right of the button, the
     // line centred on the button's height (halves rounded toward zero).
     QPoint choiceText(int k, QSize button, int lineHeight) const;
