@@ -112,30 +112,6 @@ const std::vector<PanelField>& panelFields()
     return table;
 }
 
-const PanelField* panelField(std::string PanelConfig::*member)
-{
-    for (const PanelField& f : panelFields())
-        if (f.text == member)
-            return &f;
-    return nullptr;
-}
-
-const PanelField* panelField(std::int32_t PanelConfig::*member)
-{
-    for (const PanelField& f : panelFields())
-        if (f.number == member)
-            return &f;
-    return nullptr;
-}
-
-const PanelField* panelField(bool PanelConfig::*member)
-{
-    for (const PanelField& f : panelFields())
-        if (f.flag == member)
-            return &f;
-    return nullptr;
-}
-
 bool PanelField::same(const PanelConfig& a, const PanelConfig& b) const
 {
     if (text)

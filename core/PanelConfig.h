@@ -79,9 +79,6 @@ struct PanelField {
     std::int32_t PanelConfig::*number = nullptr;
     bool PanelConfig::*flag = nullptr;
 
-    bool isText() const { return text != nullptr; }
-    bool isNumber() const { return number != nullptr; }
-    bool isFlag() const { return flag != nullptr; }
     // Whether a and b hold the same value in this field.
     bool same(const PanelConfig& a, const PanelConfig& b) const;
     // The value as the file writes it ("1"/"0" for flags), for messages and comparisons.
@@ -92,10 +89,6 @@ struct PanelField {
 // below and Vistrel's window (loading its controls, reading them back, its previews) all
 // work from this table.
 const std::vector<PanelField>& panelFields();
-// The row of a member, or null when no row holds it.
-const PanelField* panelField(std::string PanelConfig::*member);
-const PanelField* panelField(std::int32_t PanelConfig::*member);
-const PanelField* panelField(bool PanelConfig::*member);
 
 // Whether every one of the 33 values is the same.
 bool operator==(const PanelConfig& a, const PanelConfig& b);
