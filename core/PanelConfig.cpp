@@ -3,86 +3,134 @@
 
 #include "core/IniFile.h"
 
-#include <tuple>
+#include <algorithm>
 #include <vector>
 
 namespace core {
 namespace {
 
-enum class Kind { Path, Integer, Boolean, StartMode, Font };
+using F = FieldKind;
 
-// One entry: the section and key it is written under, the spelling it is read with (the
-// same entry with names matched without regard to case), and the member that holds it.
-struct Entry {
-    const char* writeSection;
-    const char* writeKey;
-    const char* readSection;
-    const char* readKey;
-    Kind kind;
-    std::string PanelConfig::*text = nullptr;
-    std::int32_t PanelConfig::*integer = nullptr;
-    bool PanelConfig::*flag = nullptr;
-};
-
-Entry textEntry(const char* section, const char* key, Kind kind, std::string PanelConfig::*m,
-                const char* readSection = nullptr, const char* readKey = nullptr)
+PanelField textField(const char* section, const char* key, FieldKind kind, std::string PanelConfig::*m,
+                     const char* control, const char* caption, const char* meaning,
+                     const char* readSection = nullptr, const char* readKey = nullptr)
 {
-    return {section, key, readSection ? readSection : section, readKey ? readKey : key, kind, m, nullptr, nullptr};
+    PanelField f{section, key, readSection ? readSection : section, readKey ? readKey : key, kind, control,
+                 nullptr, caption, meaning};
+    f.text = m;
+    return f;
 }
 
-Entry intEntry(const char* section, const char* key, std::int32_t PanelConfig::*m,
-               const char* readSection = nullptr, const char* readKey = nullptr)
+PanelField numberField(const char* section, const char* key, std::int32_t PanelConfig::*m, const char* control,
+                       const char* caption, const char* meaning, const char* readSection = nullptr,
+                       const char* readKey = nullptr)
 {
-    return {section, key, readSection ? readSection : section, readKey ? readKey : key, Kind::Integer, nullptr, m, nullptr};
+    PanelField f{section, key, readSection ? readSection : section, readKey ? readKey : key, F::Number, control,
+                 nullptr, caption, meaning};
+    f.number = m;
+    return f;
 }
 
-Entry boolEntry(const char* section, const char* key, bool PanelConfig::*m,
-                const char* readSection = nullptr, const char* readKey = nullptr)
+PanelField flagField(const char* section, const char* key, bool PanelConfig::*m, const char* control,
+                     const char* caption, const char* meaning, const char* readSection = nullptr,
+                     const char* readKey = nullptr, const char* otherControl = nullptr)
 {
-    return {section, key, readSection ? readSection : section, readKey ? readKey : key, Kind::Boolean, nullptr, nullptr, m};
+    PanelField f{section, key, readSection ? readSection : section, readKey ? readKey : key,
+                 otherControl ? F::Placement : F::Flag, control, otherControl, caption, meaning};
+    f.flag = m;
+    return f;
 }
 
-// The 33 entries in the order they are written and read.
-const std::vector<Entry>& entries()
+} // namespace
+
+const std::vector<PanelField>& panelFields()
 {
-    static const std::vector<Entry> table = {
-        textEntry("CharacterImage", "PlayerImage", Kind::Path, &PanelConfig::playerImage),
-        textEntry("CharacterImage", "EntityImage", Kind::Path, &PanelConfig::entityImage),
-        boolEntry("CharacterImage", "AvatarEnabled", &PanelConfig::avatarEnabled),
-        boolEntry("CharacterImage", "Overlay", &PanelConfig::avatarOverlay),
-        intEntry("CharacterImage", "Left", &PanelConfig::avatarLeft),
-        intEntry("CharacterImage", "Top", &PanelConfig::avatarTop),
-        boolEntry("CharacterName", "CharacterNameEnabled", &PanelConfig::characterNameEnabled),
-        intEntry("CharacterName", "Left", &PanelConfig::nameLeft),
-        intEntry("CharacterName", "Top", &PanelConfig::nameTop),
-        textEntry("Main", "Starton", Kind::StartMode, &PanelConfig::startOn),
-        textEntry("Appearance", "bgimage", Kind::Path, &PanelConfig::bgImage),
-        boolEntry("Panel", "Transparent", &PanelConfig::panelTransparent),
-        boolEntry("Panel", "overlay", &PanelConfig::panelOverlay, "Panel", "Overlay"),
-        boolEntry("Panel", "Placeonbottom", &PanelConfig::placeOnBottom),
-        intEntry("Panel", "Left", &PanelConfig::panelLeft),
-        intEntry("Panel", "Top", &PanelConfig::panelTop),
-        textEntry("Appearance", "nextup", Kind::Path, &PanelConfig::nextUp),
-        textEntry("Appearance", "nextover", Kind::Path, &PanelConfig::nextOver),
-        textEntry("Appearance", "nextdown", Kind::Path, &PanelConfig::nextDown),
-        intEntry("NextButton", "Left", &PanelConfig::nextLeft),
-        intEntry("NextButton", "Top", &PanelConfig::nextTop),
-        textEntry("Appearance", "choiceup", Kind::Path, &PanelConfig::choiceUp),
-        textEntry("Appearance", "choiceover", Kind::Path, &PanelConfig::choiceOver),
-        textEntry("Appearance", "choicedown", Kind::Path, &PanelConfig::choiceDown),
-        intEntry("DecisionTextBox", "Left", &PanelConfig::decisionLeft),
-        intEntry("DecisionTextBox", "Top", &PanelConfig::decisionTop),
-        intEntry("DecisionTextBox", "DistanceX", &PanelConfig::decisionDistanceX, "DecisionTextbox", "DistanceX"),
-        intEntry("DecisionTextBox", "DistanceY", &PanelConfig::decisionDistanceY),
-        intEntry("TextBox", "Left", &PanelConfig::textLeft),
-        intEntry("TextBox", "Top", &PanelConfig::textTop),
-        textEntry("Font", "PlayerFont", Kind::Font, &PanelConfig::playerFont),
-        textEntry("Font", "EntityFont", Kind::Font, &PanelConfig::entityFont),
-        textEntry("Font", "CharacterTextBoxFont", Kind::Font, &PanelConfig::characterTextBoxFont, "Font",
-                  "CharacterTextboxFont"),
+    using C = PanelConfig;
+    static const std::vector<PanelField> table = {
+        textField("CharacterImage", "PlayerImage", F::Picture, &C::playerImage, "Edit3", "Player avatar:",
+                  "picture of the player's avatar"),
+        textField("CharacterImage", "EntityImage", F::Picture, &C::entityImage, "Edit4", "Entity avatar:",
+                  "picture of the avatar of the entity the player talks to"),
+        flagField("CharacterImage", "AvatarEnabled", &C::avatarEnabled, "CheckBox1", "Show avatars",
+                  "avatars are shown"),
+        flagField("CharacterImage", "Overlay", &C::avatarOverlay, "CheckBox4", "Avatar overlay",
+                  "black pixels of the avatar are transparent"),
+        numberField("CharacterImage", "Left", &C::avatarLeft, "SpinEdit6", "Left:", "avatar position on the panel"),
+        numberField("CharacterImage", "Top", &C::avatarTop, "SpinEdit5", "Top:", "avatar position on the panel"),
+        flagField("CharacterName", "CharacterNameEnabled", &C::characterNameEnabled, "CheckBox5",
+                  "Show character names", "the speaker's name is shown"),
+        numberField("CharacterName", "Left", &C::nameLeft, "SpinEdit7", "Left:", "name position on the panel"),
+        numberField("CharacterName", "Top", &C::nameTop, "SpinEdit8", "Top:", "name position on the panel"),
+        textField("Main", "Starton", F::Choice, &C::startOn, "ComboBox2", "Start on:",
+                  "engine event that starts a conversation: Click or Scan"),
+        textField("Appearance", "bgimage", F::Picture, &C::bgImage, "Edit5", "Background\nimage:",
+                  "panel background picture"),
+        flagField("Panel", "Transparent", &C::panelTransparent, "CheckBox2", "Transparent",
+                  "transparency flag of the panel in the game (the preview does not use it)"),
+        flagField("Panel", "overlay", &C::panelOverlay, "CheckBox3", "Black is transparent color",
+                  "the panel background's bottom-left colour is transparent", "Panel", "Overlay"),
+        flagField("Panel", "Placeonbottom", &C::placeOnBottom, "RadioButton1", "Place on bottom",
+                  "the panel sits at the bottom edge of the screen (else \"Place free\")", nullptr, nullptr,
+                  "RadioButton2"),
+        numberField("Panel", "Left", &C::panelLeft, "SpinEdit2", "Left:",
+                    "panel position on the screen when placed free"),
+        numberField("Panel", "Top", &C::panelTop, "SpinEdit1", "Top:",
+                    "panel position on the screen when placed free"),
+        textField("Appearance", "nextup", F::Picture, &C::nextUp, "Edit6", "Next up:",
+                  "next button picture, normal state"),
+        textField("Appearance", "nextover", F::Picture, &C::nextOver, "Edit7", "Next over:",
+                  "next button picture under the mouse pointer"),
+        textField("Appearance", "nextdown", F::Picture, &C::nextDown, "Edit8", "Next down:",
+                  "next button picture while pressed"),
+        numberField("NextButton", "Left", &C::nextLeft, "SpinEdit4", "Left:", "next button position on the panel"),
+        numberField("NextButton", "Top", &C::nextTop, "SpinEdit3", "Top:", "next button position on the panel"),
+        textField("Appearance", "choiceup", F::Picture, &C::choiceUp, "Edit9", "Choice up:",
+                  "choice button picture, normal state"),
+        textField("Appearance", "choiceover", F::Picture, &C::choiceOver, "Edit10", "Choice over:",
+                  "choice button picture under the mouse pointer"),
+        textField("Appearance", "choicedown", F::Picture, &C::choiceDown, "Edit11", "Choice down:",
+                  "choice button picture while pressed"),
+        numberField("DecisionTextBox", "Left", &C::decisionLeft, "SpinEdit9", "Left:",
+                    "first choice button position on the panel"),
+        numberField("DecisionTextBox", "Top", &C::decisionTop, "SpinEdit10", "Top:",
+                    "first choice button position on the panel"),
+        numberField("DecisionTextBox", "DistanceX", &C::decisionDistanceX, "SpinEdit11", "Left dist:",
+                    "horizontal step from one choice to the next", "DecisionTextbox", "DistanceX"),
+        numberField("DecisionTextBox", "DistanceY", &C::decisionDistanceY, "SpinEdit12", "Top dist:",
+                    "vertical step from one choice to the next"),
+        numberField("TextBox", "Left", &C::textLeft, "SpinEdit13", "Left:",
+                    "position of the first line of spoken text on the panel"),
+        numberField("TextBox", "Top", &C::textTop, "SpinEdit14", "Top:",
+                    "position of the first line of spoken text on the panel"),
+        textField("Font", "PlayerFont", F::Font, &C::playerFont, "Edit12", "Player font:",
+                  "font of the player's text and of the choice texts"),
+        textField("Font", "EntityFont", F::Font, &C::entityFont, "Edit13", "Entity font:",
+                  "font of the entity's text"),
+        textField("Font", "CharacterTextBoxFont", F::Font, &C::characterTextBoxFont, "Edit14", "Char font:",
+                  "font of the character name", "Font", "CharacterTextboxFont"),
     };
     return table;
 }
+
+bool PanelField::same(const PanelConfig& a, const PanelConfig& b) const
+{
+    if (text)
+        return a.*text == b.*text;
+    if (number)
+        return a.*number == b.*number;
+    return a.*flag == b.*flag;
+}
+
+std::string PanelField::valueText(const PanelConfig& c) const
+{
+    if (text)
+        return c.*text;
+    if (number)
+        return std::to_string(c.*number);
+    return c.*flag ? "1" : "0";
+}
+
+namespace {
 
 // Byte offsets of the characters of a UTF-8 text (a malformed byte counts as one character).
 std::vector<std::size_t> characterStarts(const std::string& text)
@@ -110,13 +158,13 @@ void save_config(const PanelConfig& config, const std::string& path)
 {
     // One read and one write for the 33 entries; each replaces its entry where it stands.
     IniDocument doc = IniDocument::openForUpdate(path);
-    for (const Entry& e : entries()) {
-        if (e.text)
-            doc.writeString(e.writeSection, e.writeKey, config.*(e.text));
-        else if (e.integer)
-            doc.writeInteger(e.writeSection, e.writeKey, config.*(e.integer));
+    for (const PanelField& f : panelFields()) {
+        if (f.text)
+            doc.writeString(f.section, f.key, config.*(f.text));
+        else if (f.number)
+            doc.writeInteger(f.section, f.key, config.*(f.number));
         else
-            doc.writeBool(e.writeSection, e.writeKey, config.*(e.flag));
+            doc.writeBool(f.section, f.key, config.*(f.flag));
     }
     doc.saveTo(path);
 }
@@ -125,13 +173,13 @@ PanelConfig load_config(const std::string& path)
 {
     const IniDocument doc = IniDocument::readFile(path);
     PanelConfig config;
-    for (const Entry& e : entries()) {
-        if (e.text)
-            config.*(e.text) = doc.readString(e.readSection, e.readKey);
-        else if (e.integer)
-            config.*(e.integer) = doc.readInteger(e.readSection, e.readKey, 0);
+    for (const PanelField& f : panelFields()) {
+        if (f.text)
+            config.*(f.text) = doc.readString(f.readSection, f.readKey);
+        else if (f.number)
+            config.*(f.number) = doc.readInteger(f.readSection, f.readKey, 0);
         else
-            config.*(e.flag) = doc.readBool(e.readSection, e.readKey, false);
+            config.*(f.flag) = doc.readBool(f.readSection, f.readKey, false);
     }
     return config;
 }
@@ -149,15 +197,8 @@ bool isBitmapFont(const std::string& field)
 
 bool operator==(const PanelConfig& a, const PanelConfig& b)
 {
-    const auto tie = [](const PanelConfig& c) {
-        return std::tie(c.playerImage, c.entityImage, c.avatarEnabled, c.avatarOverlay, c.avatarLeft, c.avatarTop,
-                        c.characterNameEnabled, c.nameLeft, c.nameTop, c.startOn, c.bgImage, c.panelTransparent,
-                        c.panelOverlay, c.placeOnBottom, c.panelLeft, c.panelTop, c.nextUp, c.nextOver, c.nextDown,
-                        c.nextLeft, c.nextTop, c.choiceUp, c.choiceOver, c.choiceDown, c.decisionLeft,
-                        c.decisionTop, c.decisionDistanceX, c.decisionDistanceY, c.textLeft, c.textTop,
-                        c.playerFont, c.entityFont, c.characterTextBoxFont);
-    };
-    return tie(a) == tie(b);
+    const std::vector<PanelField>& fields = panelFields();
+    return std::all_of(fields.begin(), fields.end(), [&](const PanelField& f) { return f.same(a, b); });
 }
 
 std::optional<FontDescriptor> parseFontDescriptor(const std::string& field)

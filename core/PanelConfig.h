@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace core {
 
@@ -50,6 +51,44 @@ struct PanelConfig {
     std::string entityFont;                 // 32 Font EntityFont
     std::string characterTextBoxFont;       // 33 Font CharacterTextBoxFont
 };
+
+// How a value is kept in the file and shown in Vistrel's window.
+enum class FieldKind {
+    Picture,    // a picture's path: a text field with a "..." picker
+    Font,       // a font descriptor or a glyph sheet's path: a text field with "tt" and "img"
+    Choice,     // a text picked from a list ("Start on:")
+    Number,     // a whole number: a spin field
+    Flag,       // a tick box
+    Placement,  // a flag shown as two radio buttons: control for true, otherControl for false
+};
+
+// One value of the PanelConfig: where the file keeps it, what it holds, and the control of
+// Vistrel's designer window that shows it. Exactly one of text, number and flag is set, by
+// kind (Picture, Font and Choice: text; Number: number; Flag and Placement: flag).
+struct PanelField {
+    const char* section;      // the section and key it is written under
+    const char* key;
+    const char* readSection;  // the spelling it is read with (the same entry: names match
+    const char* readKey;      // without regard to case)
+    FieldKind kind;
+    const char* control;       // the designer control's name
+    const char* otherControl;  // Placement: the radio button that stands for false; else null
+    const char* caption;       // the control's label or text in the window
+    const char* meaning;       // what the value stands for, in a few words
+    std::string PanelConfig::*text = nullptr;
+    std::int32_t PanelConfig::*number = nullptr;
+    bool PanelConfig::*flag = nullptr;
+
+    // Whether a and b hold the same value in this field.
+    bool same(const PanelConfig& a, const PanelConfig& b) const;
+    // The value as the file writes it ("1"/"0" for flags), for messages and comparisons.
+    std::string valueText(const PanelConfig& c) const;
+};
+
+// The 33 fields in the order they are written and read. Saving, loading, the comparison
+// below and Vistrel's window (loading its controls, reading them back, its previews) all
+// work from this table.
+const std::vector<PanelField>& panelFields();
 
 // Whether every one of the 33 values is the same.
 bool operator==(const PanelConfig& a, const PanelConfig& b);

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -45,10 +46,9 @@ constexpr int kClientWidth = 313;
 const QString kBmpFilter = QStringLiteral("*.bmp (*.bmp)");
 const QString kIniFilter = QStringLiteral("*.ini (*.ini)");
 
-bool namesFile(const QLineEdit* field)
+bool namesFile(const std::string& path)
 {
-    const QString path = field->text();
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
 }
 
 std::string toCore(const QString& text) { return text.toStdString(); }
@@ -125,6 +125,11 @@ QSpinBox* addSpin(QWidget* page, const char* name, int left, int top, int width)
 {
     auto* spin = new QSpinBox(page);
     spin->setObjectName(QLatin1String(name));
+    // Plain digits whatever the system's language: the text is read back as a C integer,
+    // and the smallest value would otherwise keep its group separators.
+    QLocale digits = QLocale::c();
+    digits.setNumberOptions(QLocale::OmitGroupSeparator);
+    spin->setLocale(digits);
     spin->setRange(INT_MIN, INT_MAX);
     spin->setSingleStep(1);
     spin->setValue(0);
@@ -249,6 +254,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     move(ui::keptOnScreen(QRect(QPoint(1079, 302), size()), screen()).topLeft());
     ui::keepOnScreenWhenShown(this);
 
+    bindFields();
     FormCreate();
     Form2 = new TForm2(this, this);
     lastLoadedOrSaved_ = currentConfig();
@@ -415,85 +421,112 @@ QString TForm1::withIniExtension(const QString& chosen)
     return chosen + QStringLiteral(".ini");
 }
 
+void TForm1::bindFields()
+{
+    // Every row of the field table finds its control by name; a row without one is a
+    // mistake in the window's construction, caught by the first start.
+    const auto find = [this](const char* name, const core::PanelField& field) {
+        QWidget* control = findChild<QWidget*>(QLatin1String(name));
+        if (!control)
+            qFatal("Vistrel: no control %s for [%s] %s", name, field.section, field.key);
+        return control;
+    };
+    const auto fits = [](const core::PanelField& field, QWidget* control) {
+        switch (field.kind) {
+        case core::FieldKind::Picture:
+        case core::FieldKind::Font:
+            return qobject_cast<QLineEdit*>(control) != nullptr;
+        case core::FieldKind::Choice:
+            return qobject_cast<QComboBox*>(control) != nullptr;
+        case core::FieldKind::Number:
+            return qobject_cast<QSpinBox*>(control) != nullptr;
+        case core::FieldKind::Flag:
+            return qobject_cast<QCheckBox*>(control) != nullptr;
+        case core::FieldKind::Placement:
+            return qobject_cast<QRadioButton*>(control) != nullptr;
+        }
+        return false;
+    };
+    fields_.clear();
+    for (const core::PanelField& field : core::panelFields()) {
+        BoundField bound{&field, find(field.control, field), nullptr};
+        if (field.otherControl)
+            bound.other = find(field.otherControl, field);
+        if (!fits(field, bound.control) || (bound.other && !fits(field, bound.other)))
+            qFatal("Vistrel: the control %s cannot show [%s] %s", field.control, field.section, field.key);
+        fields_.push_back(bound);
+    }
+}
+
+void TForm1::readField(const BoundField& bound, core::PanelConfig& c)
+{
+    const core::PanelField& f = *bound.field;
+    switch (f.kind) {
+    case core::FieldKind::Picture:
+    case core::FieldKind::Font:
+        c.*(f.text) = toCore(static_cast<const QLineEdit*>(bound.control)->text());
+        break;
+    case core::FieldKind::Choice:
+        c.*(f.text) = toCore(static_cast<const QComboBox*>(bound.control)->currentText());
+        break;
+    case core::FieldKind::Number:
+        c.*(f.number) = spinValue(static_cast<const QSpinBox*>(bound.control));
+        break;
+    case core::FieldKind::Flag:
+    case core::FieldKind::Placement:
+        c.*(f.flag) = static_cast<const QAbstractButton*>(bound.control)->isChecked();
+        break;
+    }
+}
+
+void TForm1::showField(const BoundField& bound, const core::PanelConfig& c)
+{
+    const core::PanelField& f = *bound.field;
+    switch (f.kind) {
+    case core::FieldKind::Picture:
+    case core::FieldKind::Font:
+        static_cast<QLineEdit*>(bound.control)->setText(fromCore(c.*(f.text)));
+        break;
+    case core::FieldKind::Choice: {
+        // A text that names no entry of the list selects the first.
+        auto* list = static_cast<QComboBox*>(bound.control);
+        const int entry = list->findText(fromCore(c.*(f.text)));
+        list->setCurrentIndex(entry < 0 ? 0 : entry);
+        break;
+    }
+    case core::FieldKind::Number:
+        static_cast<QSpinBox*>(bound.control)->setValue(c.*(f.number));
+        break;
+    case core::FieldKind::Flag:
+        static_cast<QAbstractButton*>(bound.control)->setChecked(c.*(f.flag));
+        break;
+    case core::FieldKind::Placement:
+        // Exactly one of the two radio buttons is selected afterwards.
+        static_cast<QAbstractButton*>(c.*(f.flag) ? bound.control : bound.other)->setChecked(true);
+        break;
+    }
+}
+
 core::PanelConfig TForm1::currentConfig() const
 {
     core::PanelConfig c;
-    c.playerImage = toCore(Edit3->text());
-    c.entityImage = toCore(Edit4->text());
-    c.avatarEnabled = CheckBox1->isChecked();
-    c.avatarOverlay = CheckBox4->isChecked();
-    c.avatarLeft = spinValue(SpinEdit6);
-    c.avatarTop = spinValue(SpinEdit5);
-    c.characterNameEnabled = CheckBox5->isChecked();
-    c.nameLeft = spinValue(SpinEdit7);
-    c.nameTop = spinValue(SpinEdit8);
-    c.startOn = toCore(ComboBox2->currentText());
-    c.bgImage = toCore(Edit5->text());
-    c.panelTransparent = CheckBox2->isChecked();
-    c.panelOverlay = CheckBox3->isChecked();
-    c.placeOnBottom = RadioButton1->isChecked();
-    c.panelLeft = spinValue(SpinEdit2);
-    c.panelTop = spinValue(SpinEdit1);
-    c.nextUp = toCore(Edit6->text());
-    c.nextOver = toCore(Edit7->text());
-    c.nextDown = toCore(Edit8->text());
-    c.nextLeft = spinValue(SpinEdit4);
-    c.nextTop = spinValue(SpinEdit3);
-    c.choiceUp = toCore(Edit9->text());
-    c.choiceOver = toCore(Edit10->text());
-    c.choiceDown = toCore(Edit11->text());
-    c.decisionLeft = spinValue(SpinEdit9);
-    c.decisionTop = spinValue(SpinEdit10);
-    c.decisionDistanceX = spinValue(SpinEdit11);
-    c.decisionDistanceY = spinValue(SpinEdit12);
-    c.textLeft = spinValue(SpinEdit13);
-    c.textTop = spinValue(SpinEdit14);
-    c.playerFont = toCore(Edit12->text());
-    c.entityFont = toCore(Edit13->text());
-    c.characterTextBoxFont = toCore(Edit14->text());
+    for (const BoundField& bound : fields_)
+        readField(bound, c);
     return c;
 }
 
 void TForm1::setConfig(const core::PanelConfig& c)
 {
-    Edit3->setText(fromCore(c.playerImage));
-    Edit4->setText(fromCore(c.entityImage));
-    CheckBox1->setChecked(c.avatarEnabled);
-    CheckBox4->setChecked(c.avatarOverlay);
-    SpinEdit6->setValue(c.avatarLeft);
-    SpinEdit5->setValue(c.avatarTop);
-    CheckBox5->setChecked(c.characterNameEnabled);
-    SpinEdit7->setValue(c.nameLeft);
-    SpinEdit8->setValue(c.nameTop);
-    // A start mode that names neither entry selects the first, "Click".
-    const int mode = ComboBox2->findText(fromCore(c.startOn));
-    ComboBox2->setCurrentIndex(mode < 0 ? 0 : mode);
-    Edit5->setText(fromCore(c.bgImage));
-    CheckBox2->setChecked(c.panelTransparent);
-    CheckBox3->setChecked(c.panelOverlay);
-    if (c.placeOnBottom)
-        RadioButton1->setChecked(true);
-    else
-        RadioButton2->setChecked(true);
-    SpinEdit2->setValue(c.panelLeft);
-    SpinEdit1->setValue(c.panelTop);
-    Edit6->setText(fromCore(c.nextUp));
-    Edit7->setText(fromCore(c.nextOver));
-    Edit8->setText(fromCore(c.nextDown));
-    SpinEdit4->setValue(c.nextLeft);
-    SpinEdit3->setValue(c.nextTop);
-    Edit9->setText(fromCore(c.choiceUp));
-    Edit10->setText(fromCore(c.choiceOver));
-    Edit11->setText(fromCore(c.choiceDown));
-    SpinEdit9->setValue(c.decisionLeft);
-    SpinEdit10->setValue(c.decisionTop);
-    SpinEdit11->setValue(c.decisionDistanceX);
-    SpinEdit12->setValue(c.decisionDistanceY);
-    SpinEdit13->setValue(c.textLeft);
-    SpinEdit14->setValue(c.textTop);
-    Edit12->setText(fromCore(c.playerFont));
-    Edit13->setText(fromCore(c.entityFont));
-    Edit14->setText(fromCore(c.characterTextBoxFont));
+    for (const BoundField& bound : fields_)
+        showField(bound, c);
+}
+
+QWidget* TForm1::controlOf(const core::PanelField& field) const
+{
+    for (const BoundField& bound : fields_)
+        if (bound.field == &field)
+            return bound.control;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- PanelConfig file
@@ -535,18 +568,18 @@ bool TForm1::maySaveChanges()
 
 void TForm1::rebuildFonts()
 {
-    const struct {
-        QLineEdit* field;
-        std::optional<QFont>* font;
-    } rows[] = {{Edit12, &PlayerTextFont}, {Edit13, &EntityTextFont}, {Edit14, &CharNameFont}};
-    for (const auto& row : rows) {
-        const std::string text = toCore(row.field->text());
+    const core::PanelConfig c = currentConfig();
+    for (const core::PanelField& field : core::panelFields()) {
+        if (field.kind != core::FieldKind::Font)
+            continue;
+        const std::string& text = c.*(field.text);
         if (core::isBitmapFont(text))
             continue;
         // A text of no TrueType form builds no font; the object stays as it was.
         if (!core::parseFontDescriptor(text))
             continue;
-        *row.font = render::fontFromDescriptor(row.field->text(), row.font->value_or(font()));
+        std::optional<QFont>& object = this->*(fontBinding(field.text).font);
+        object = render::fontFromDescriptor(fromCore(text), object.value_or(font()));
     }
 }
 
@@ -663,20 +696,28 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 // ---------------------------------------------------------------- preview
 
-QImage TForm1::readPicture(const QString& path, const QByteArray& format) const
+QImage TForm1::readPicture(const std::string& path, const QByteArray& format)
 {
     QString error;
-    QImage picture = ui::loadPicture(path, &error, format);
+    QImage picture = pictures_.picture(fromCore(path), &error, format);
     if (picture.isNull())
         throw core::Failure(toCore(error));
     return picture;
 }
 
-QFont TForm1::sampleFont(const std::optional<QFont>& fontObject, const QLineEdit* field) const
+const TForm1::FontBinding& TForm1::fontBinding(std::string core::PanelConfig::*field)
 {
-    if (fontObject)
-        return *fontObject;
-    return render::fontFromDescriptor(field->text(), font());
+    // The font fields with the font object and text colour of each, in the order a load
+    // rebuilds them.
+    static const FontBinding bindings[] = {
+        {&core::PanelConfig::playerFont, &TForm1::PlayerTextFont, &TForm1::PlayerTextColor},
+        {&core::PanelConfig::entityFont, &TForm1::EntityTextFont, &TForm1::EntityTextColor},
+        {&core::PanelConfig::characterTextBoxFont, &TForm1::CharNameFont, &TForm1::CharNameColor},
+    };
+    for (const FontBinding& b : bindings)
+        if (b.field == field)
+            return b;
+    return bindings[0];
 }
 
 PictureBox* TForm1::newImage()
@@ -697,34 +738,39 @@ void TForm1::clearall()
 
 render::PanelLayout TForm1::layout() const { return render::PanelLayout(currentConfig()); }
 
-render::PanelFont TForm1::panelFont(const QLineEdit* field, const std::optional<QFont>& fontObject,
-                                    const QColor& colour) const
+render::PanelFont TForm1::panelFont(std::string core::PanelConfig::*field)
 {
-    if (core::isBitmapFont(toCore(field->text())))
-        return render::PanelFont::glyphSheet(readPicture(field->text(), "bmp"));
-    return render::PanelFont::trueType(sampleFont(fontObject, field), colour);
+    const FontBinding& b = fontBinding(field);
+    const std::string text = currentConfig().*field;
+    if (core::isBitmapFont(text))
+        return render::PanelFont::glyphSheet(readPicture(text, "bmp"));
+    const std::optional<QFont>& fontObject = this->*(b.font);
+    const QFont sample = fontObject ? *fontObject : render::fontFromDescriptor(fromCore(text), font());
+    return render::PanelFont::trueType(sample, this->*(b.colour));
 }
 
 void TForm1::redraw_bgimage()
 {
+    const core::PanelConfig c = currentConfig();
     delete BgImage.data();
     BgImage = newImage();
     BgImage->setObjectName(QStringLiteral("BgImage"));
     BgImage->setTransparentColour(PictureBox::TransparentColour::BottomLeftPixel);
-    BgImage->setTransparent(CheckBox3->isChecked());
+    BgImage->setTransparent(c.panelOverlay);
     BgImage->onMouseMove = [this](QMouseEvent* event) { BgImageMouseMove(event); };
-    BgImage->setPicture(readPicture(Edit5->text()));
-    BgImage->move(layout().panelAt(Form2->Image1->geometry(), BgImage->size()));
+    BgImage->setPicture(readPicture(c.bgImage));
+    BgImage->move(render::placed(render::PanelLayout(c).panelAt(Form2->Image1->geometry(), BgImage->size()), {}));
 }
 
 void TForm1::redraw_next()
 {
+    const core::PanelConfig c = currentConfig();
     delete NextImage.data();
     NextImage = newImage();
     NextImage->setObjectName(QStringLiteral("NextImage"));
-    NextImage->setPicture(readPicture(Edit6->text()));
+    NextImage->setPicture(readPicture(c.nextUp));
     const QPoint panel = BgImage ? BgImage->pos() : QPoint();
-    NextImage->move(panel + layout().next);
+    NextImage->move(render::placed(panel, render::PanelLayout(c).next));
     NextImage->setTransparentColour(PictureBox::TransparentColour::Fixed, qRgb(0, 0, 0));
     NextImage->setTransparent(true);
     NextImage->onMouseMove = [this](QMouseEvent* event) { NextImageMouseMove(event); };
@@ -734,12 +780,13 @@ void TForm1::redraw_next()
 void TForm1::redraw_choice()
 {
     QPointer<PictureBox>* images[3] = {&ChoiceImage1, &ChoiceImage2, &ChoiceImage3};
-    const render::PanelLayout places = layout();
+    const core::PanelConfig c = currentConfig();
+    const render::PanelLayout places(c);
     const QPoint panel = BgImage ? BgImage->pos() : QPoint();
     QSize first;
     std::optional<render::PanelFont> font;
     // One picture for the three buttons, read once.
-    const QImage picture = readPicture(Edit9->text());
+    const QImage picture = readPicture(c.choiceUp);
     for (int k = 0; k < 3; ++k) {
         delete images[k]->data();
         PictureBox* image = newImage();
@@ -748,12 +795,12 @@ void TForm1::redraw_choice()
         image->setTransparentColour(PictureBox::TransparentColour::Fixed, qRgb(0, 0, 0));
         image->setTransparent(true);
         image->setPicture(picture);
-        image->move(panel + places.choiceButton(k));
+        image->move(render::placed(panel, places.choiceButton(k)));
         if (k == 0)
             first = image->size();
         if (BgImage) {
             if (!font)  // a glyph sheet is read once, when the first text is drawn
-                font = panelFont(Edit12, PlayerTextFont, PlayerTextColor);
+                font = panelFont(&core::PanelConfig::playerFont);
             render::drawSampleChoiceText(BgImage->canvas(), *font, places, k, first);
         }
         image->onMouseMove = [this, image](QMouseEvent* event) { ChoiceImageMouseMove(image, event); };
@@ -765,21 +812,22 @@ void TForm1::redraw_text()
 {
     if (!BgImage)
         return;
-    render::drawSampleSpokenText(BgImage->canvas(), panelFont(Edit12, PlayerTextFont, PlayerTextColor), layout());
+    render::drawSampleSpokenText(BgImage->canvas(), panelFont(&core::PanelConfig::playerFont), layout());
 }
 
 void TForm1::redraw_charname()
 {
     if (!BgImage)
         return;
-    render::drawSampleName(BgImage->canvas(), panelFont(Edit14, CharNameFont, CharNameColor), layout());
+    render::drawSampleName(BgImage->canvas(), panelFont(&core::PanelConfig::characterTextBoxFont), layout());
 }
 
 void TForm1::redraw_avatar()
 {
     if (!BgImage)
         return;
-    render::drawAvatar(BgImage->canvas(), readPicture(Edit3->text(), "bmp"), layout(), CheckBox4->isChecked());
+    const core::PanelConfig c = currentConfig();
+    render::drawAvatar(BgImage->canvas(), readPicture(c.playerImage, "bmp"), render::PanelLayout(c), c.avatarOverlay);
 }
 
 bool TForm1::runPreviewStep(const std::function<void()>& steps)
@@ -802,25 +850,26 @@ bool TForm1::runPreviewStep(const std::function<void()>& steps)
 void TForm1::Button20Click()
 {
     const auto stop = [this](const char* text) { ui::prompts().message(this, QString::fromLatin1(text)); };
-    if (!namesFile(Edit5))
+    const core::PanelConfig c = currentConfig();
+    if (!namesFile(c.bgImage))
         return stop("Background image file does not exist!");
-    if (CheckBox5->isChecked() && Edit14->text().isEmpty())
+    if (c.characterNameEnabled && c.characterTextBoxFont.empty())
         return stop("Character name font not defined!");
-    if (CheckBox1->isChecked() && !namesFile(Edit3))
+    if (c.avatarEnabled && !namesFile(c.playerImage))
         return stop("Avatar image file does not exist!");
-    if (!namesFile(Edit6))
+    if (!namesFile(c.nextUp))
         return stop("Next image file does not exist!");
-    if (Edit12->text().isEmpty())
+    if (c.playerFont.empty())
         return stop("Player font is not defined!");
 
-    runPreviewStep([this] {
+    runPreviewStep([this, &c] {
         clearall();
         redraw_bgimage();
         redraw_next();
-        if (CheckBox5->isChecked())
+        if (c.characterNameEnabled)
             redraw_charname();
         redraw_text();
-        if (CheckBox1->isChecked())
+        if (c.avatarEnabled)
             redraw_avatar();
     });
 }
@@ -828,11 +877,12 @@ void TForm1::Button20Click()
 void TForm1::Button21Click()
 {
     const auto stop = [this](const char* text) { ui::prompts().message(this, QString::fromLatin1(text)); };
-    if (!namesFile(Edit5))
+    const core::PanelConfig c = currentConfig();
+    if (!namesFile(c.bgImage))
         return stop("Background image file does not exist!");
-    if (!namesFile(Edit9))
+    if (!namesFile(c.choiceUp))
         return stop("Choice image file does not exist!");
-    if (Edit12->text().isEmpty())
+    if (c.playerFont.empty())
         return stop("Player font is not defined!");
 
     runPreviewStep([this] {
@@ -858,16 +908,16 @@ void TForm1::Button19Click()
 
 // ---------------------------------------------------------------- button states
 
-void TForm1::showState(PictureBox* image, const QLineEdit* field)
+void TForm1::showState(PictureBox* image, std::string core::PanelConfig::*field)
 {
     if (!image)
         return;
-    const QString path = field->text();
+    const QString path = fromCore(currentConfig().*field);
     const QFileInfo info(path);
     if (path.isEmpty() || !info.isFile())
         return;
     QString error;
-    const QImage picture = ui::loadPicture(path, &error);
+    const QImage picture = pictures_.picture(path, &error);
     if (picture.isNull()) {
         const QDateTime stamp = info.lastModified();
         const auto known = reportedBadPictures_.constFind(path);
@@ -878,24 +928,28 @@ void TForm1::showState(PictureBox* image, const QLineEdit* field)
         return;
     }
     reportedBadPictures_.remove(path);
+    // The same picture again changes nothing on the window.
+    if (image->picture().cacheKey() == picture.cacheKey())
+        return;
     image->setPicture(picture);
     Form2->fitToContent();
 }
 
-void TForm1::NextImageMouseMove(QMouseEvent*) { showState(NextImage, Edit7); }
-void TForm1::NextImageMouseDown(QMouseEvent*) { showState(NextImage, Edit8); }
-void TForm1::ChoiceImageMouseMove(PictureBox* image, QMouseEvent*) { showState(image, Edit10); }
-void TForm1::ChoiceImageMouseDown(PictureBox* image, QMouseEvent*) { showState(image, Edit11); }
+void TForm1::NextImageMouseMove(QMouseEvent*) { showState(NextImage, &core::PanelConfig::nextOver); }
+void TForm1::NextImageMouseDown(QMouseEvent*) { showState(NextImage, &core::PanelConfig::nextDown); }
+void TForm1::ChoiceImageMouseMove(PictureBox* image, QMouseEvent*) { showState(image, &core::PanelConfig::choiceOver); }
+void TForm1::ChoiceImageMouseDown(PictureBox* image, QMouseEvent*) { showState(image, &core::PanelConfig::choiceDown); }
 void TForm1::BgImageMouseMove(QMouseEvent*) { resetButtons(); }
 
 void TForm1::resetButtons()
 {
-    if (namesFile(Edit6) && NextImage)
-        showState(NextImage, Edit6);
-    if (namesFile(Edit9) && ChoiceImage1 && ChoiceImage2 && ChoiceImage3) {
-        showState(ChoiceImage1, Edit9);
-        showState(ChoiceImage2, Edit9);
-        showState(ChoiceImage3, Edit9);
+    const core::PanelConfig c = currentConfig();
+    if (namesFile(c.nextUp) && NextImage)
+        showState(NextImage, &core::PanelConfig::nextUp);
+    if (namesFile(c.choiceUp) && ChoiceImage1 && ChoiceImage2 && ChoiceImage3) {
+        showState(ChoiceImage1, &core::PanelConfig::choiceUp);
+        showState(ChoiceImage2, &core::PanelConfig::choiceUp);
+        showState(ChoiceImage3, &core::PanelConfig::choiceUp);
     }
 }
 

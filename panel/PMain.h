@@ -3,6 +3,7 @@
 // The panel designer window of Vistrel: every value of a PanelConfig, the pickers, saving and
 // loading, and the previews that it builds on the preview window.
 #include "core/PanelConfig.h"
+#include "panel/PictureCache.h"
 #include "render/PanelDrawing.h"
 
 #include <QColor>
@@ -13,8 +14,8 @@
 #include <QPointer>
 
 #include <functional>
-
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -47,9 +48,12 @@ public:
     void saverecent(const QString& path);
     void loadrecent();
 
-    // The values of the controls as a PanelConfig, and the other way round.
+    // The values of the controls as a PanelConfig, and the other way round, each field
+    // through its row of core::panelFields().
     core::PanelConfig currentConfig() const;
     void setConfig(const core::PanelConfig& config);
+    // The control that shows a field of the table (for a Placement, the "true" radio button).
+    QWidget* controlOf(const core::PanelField& field) const;
 
     // Preview building (the preview window is Form2).
     void clearall();
@@ -91,6 +95,9 @@ public:
     QColor PlayerTextColor = Qt::black;
     QColor EntityTextColor = Qt::black;
     QColor CharNameColor = Qt::black;
+
+    // The pictures the previews have read, kept until their files change.
+    const PictureCache& pictures() const { return pictures_; }
 
     // Whether the fields differ from the PanelConfig last loaded or saved (the fresh values
     // before either).
@@ -136,6 +143,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A row of the field table with the window's control for it.
+    struct BoundField {
+        const core::PanelField* field;
+        QWidget* control;
+        QWidget* other;  // Placement: the radio button that stands for false
+    };
+    void bindFields();
+    static void readField(const BoundField& bound, core::PanelConfig& config);
+    static void showField(const BoundField& bound, const core::PanelConfig& config);
+
     void FormCreate();
     void growToFitTexts();
     void buildMainPage(QWidget* page);
@@ -148,20 +165,28 @@ private:
     // "Save cfg"; false when cancelled, refused or failed.
     bool saveCfg();
     void rebuildFonts();
-    QFont sampleFont(const std::optional<QFont>& fontObject, const QLineEdit* field) const;
+    // A font field with its font object and text colour.
+    struct FontBinding {
+        std::string core::PanelConfig::*field;
+        std::optional<QFont> TForm1::*font;
+        QColor TForm1::*colour;
+    };
+    static const FontBinding& fontBinding(std::string core::PanelConfig::*field);
     // Where the panel's parts go, from the fields.
     render::PanelLayout layout() const;
     // The font a font field names for the previews: its glyph sheet (read now; throws
     // core::Failure naming the file) or its TrueType font in colour.
-    render::PanelFont panelFont(const QLineEdit* field, const std::optional<QFont>& fontObject,
-                                const QColor& colour) const;
-    // Loads a picture named by a field; throws core::Failure with a message naming the file.
-    QImage readPicture(const QString& path, const QByteArray& format = {}) const;
+    render::PanelFont panelFont(std::string core::PanelConfig::*field);
+    // Loads a picture a field names, through the picture cache; throws core::Failure with a
+    // message naming the file.
+    QImage readPicture(const std::string& path, const QByteArray& format = {});
     // Shows the picture a field names on a button image, if the file exists.
-    void showState(PictureBox* image, const QLineEdit* field);
+    void showState(PictureBox* image, std::string core::PanelConfig::*field);
     PictureBox* newImage();
     bool runPreviewStep(const std::function<void()>& steps);
 
+    std::vector<BoundField> fields_;
+    PictureCache pictures_;
     QString openDir_;
     QString cfgDir_;
     core::PanelConfig lastLoadedOrSaved_;

@@ -5,9 +5,11 @@
 
 #include "panel/PMain.h"
 #include "render/BuiltInScene.h"
+#include "render/PanelLook.h"
 #include "render/PanelRender.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -15,6 +17,13 @@
 #include <algorithm>
 
 namespace vistrel {
+
+namespace {
+
+// The widest the note over the scene gets.
+constexpr int kNoteWidth = 520;
+
+} // namespace
 
 // ---------------------------------------------------------------- PictureBox
 
@@ -100,6 +109,17 @@ TForm2::TForm2(TForm1* designer, QWidget* parent) : QWidget(parent), designer_(d
     Image1->setPicture(builtInScene());
     Image1->onMouseMove = [this](QMouseEvent* event) { Image1MouseMove(event); };
 
+    // Said when a panel or button lies beyond what the window can draw.
+    PanelNote = new QLabel(this);
+    PanelNote->setObjectName(QStringLiteral("PanelNote"));
+    PanelNote->setAccessibleName(QStringLiteral("About the panel"));
+    PanelNote->setWordWrap(true);
+    PanelNote->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    PanelNote->setMargin(6);
+    PanelNote->setAutoFillBackground(true);
+    PanelNote->setStyleSheet(QStringLiteral("color: #b00000; background: #fff4e0"));
+    PanelNote->hide();
+
     resize(808, 634);
     move(ui::keptOnScreen(QRect(QPoint(592, 356), QSize(808, 634)), screen()).topLeft());
     fitToContent();
@@ -116,16 +136,28 @@ void TForm2::FormCreate()
 
 void TForm2::fitToContent()
 {
-    int right = 1, bottom = 1;
+    // The window holds the scene and every image shown on it, as far as a composed picture
+    // may reach; a panel or button placed further is left out, and the note says so.
+    render::ComposedExtent extent(Image1->isHidden() ? QSize() : Image1->size());
     for (QObject* child : children()) {
         auto* box = qobject_cast<PictureBox*>(child);
-        if (!box || box->isHidden())
+        if (!box || box == Image1 || box->isHidden())
             continue;
-        right = std::max(right, box->geometry().right() + 1);
-        bottom = std::max(bottom, box->geometry().bottom() + 1);
+        extent.reach(box->pos(), box->size());
     }
-    if (size() != QSize(right, bottom))
-        setFixedSize(right, bottom);
+    const QString cutOff = extent.cutOff();
+    if (PanelNote->text() != cutOff)
+        PanelNote->setText(cutOff);
+    PanelNote->setVisible(!cutOff.isEmpty());
+    const QSize size = extent.size();
+    if (!cutOff.isEmpty()) {
+        // Over the top of the scene, where the window begins on the screen.
+        PanelNote->setGeometry(0, 0, std::min(size.width(), kNoteWidth),
+                               PanelNote->heightForWidth(std::min(size.width(), kNoteWidth)));
+        PanelNote->raise();
+    }
+    if (this->size() != size)
+        setFixedSize(size);
 }
 
 void TForm2::setScene(const QImage& scene)

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace vistrel {
 
 class TForm1;
@@ -57,6 +59,8 @@ public:
     explicit TForm2(TForm1* designer, QWidget* parent = nullptr);
 
     PictureBox* Image1 = nullptr;  // the scene picture
+    // Why part of the panel is not shown (it lies beyond what can be drawn); hidden otherwise.
+    QLabel* PanelNote = nullptr;
 
     // The built-in scene: an outdoor landscape at dusk, 800 by 600.
     static QImage builtInScene();
@@ -64,7 +68,8 @@ public:
     // Replaces the scene picture; the window takes its size. Centres the window on the
     // desktop now when shown, otherwise when it is next shown.
     void setScene(const QImage& scene);
-    // Sizes the window to the scene and every image shown on it.
+    // Sizes the window to the scene and every image shown on it, up to the largest picture
+    // that is composed (render::ComposedExtent); says so in PanelNote when that cuts off part.
     void fitToContent();
     // Shows the window and brings it to the front.
     void showPreview();

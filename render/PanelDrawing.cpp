@@ -9,17 +9,19 @@ namespace render {
 
 namespace {
 
-QPoint held(qint64 x, qint64 y)
+int heldWithinReach(qint64 v)
 {
-    return {int(std::clamp<qint64>(x, -kFarthestPosition, kFarthestPosition)),
-            int(std::clamp<qint64>(y, -kFarthestPosition, kFarthestPosition))};
+    return int(std::clamp<qint64>(v, -qint64(kFarthestPlace), qint64(kFarthestPlace)));
 }
+
+QPoint held(int x, int y) { return {heldWithinReach(x), heldWithinReach(y)}; }
 
 } // namespace
 
-QPoint heldSum(QPoint a, QPoint b)
+QPoint placed(QPoint origin, QPoint offset, int times)
 {
-    return held(qint64(a.x()) + b.x(), qint64(a.y()) + b.y());
+    return {heldWithinReach(qint64(origin.x()) + qint64(times) * offset.x()),
+            heldWithinReach(qint64(origin.y()) + qint64(times) * offset.y())};
 }
 
 PanelLayout::PanelLayout(const core::PanelConfig& c)
@@ -34,16 +36,6 @@ PanelLayout::PanelLayout(const core::PanelConfig& c)
 {
 }
 
-QPoint PanelLayout::choiceButton(int k) const
-{
-    return held(decision.x() + qint64(k) * choiceStep.x(), decision.y() + qint64(k) * choiceStep.y());
-}
-
-QPoint PanelLayout::textLine(int i, int lineHeight) const
-{
-    return held(textBox.x(), textBox.y() + qint64(i) * lineHeight);
-}
-
 QPoint PanelLayout::panelAt(const QRect& scene, QSize panel) const
 {
     if (onBottom)
@@ -53,8 +45,8 @@ QPoint PanelLayout::panelAt(const QRect& scene, QSize panel) const
 
 QPoint PanelLayout::choiceText(int k, QSize button, int lineHeight) const
 {
-    return held(decision.x() + qint64(button.width()) + qint64(k) * choiceStep.x() + 10,
-                decision.y() + qint64(k) * choiceStep.y() + (qint64(button.height()) - lineHeight) / 2);
+    const QPoint at = choiceButton(k);
+    return placed(at, QPoint(button.width() + 10, (button.height() - lineHeight) / 2));
 }
 
 QString sampleName() { return QStringLiteral("Testname"); }

@@ -15,14 +15,12 @@
 
 namespace render {
 
-// Positions come from the PanelConfig and may be any 32-bit number. Each coordinate, and each
-// sum of them, is held within kFarthestPosition of the origin, which leaves room within int for
-// the size of any picture the kit reads (under 2^27 pixels each way): a panel that far lies
-// outside every picture the kit draws either way.
-constexpr int kFarthestPosition = 0x7fffffff - (1 << 27);
-
-// a + b, held as above.
-QPoint heldSum(QPoint a, QPoint b);
+// How far from the scene's corner a part of the panel can be placed: positions from a file
+// are added in wider numbers and held within this, so that neither a sum of them nor a
+// picture's far edge (a picture is far narrower than the rest of the int range) overflows.
+constexpr int kFarthestPlace = 2000000000;
+// origin + times * offset, each coordinate held within kFarthestPlace either way.
+QPoint placed(QPoint origin, QPoint offset, int times = 1);
 
 struct PanelLayout {
     PanelLayout() = default;
@@ -41,12 +39,12 @@ struct PanelLayout {
     // scene's, or at the free position.
     QPoint panelAt(const QRect& scene, QSize panel) const;
     // The choice button at place k (from 0).
-    QPoint choiceButton(int k) const;
+    QPoint choiceButton(int k) const { return placed(decision, choiceStep, k); }
     // The top-left corner of the choice text at place k: 10 pixels right of the button, the
     // line centred on the button's height (halves rounded toward zero).
     QPoint choiceText(int k, QSize button, int lineHeight) const;
     // The top-left corner of line i of the spoken text.
-    QPoint textLine(int i, int lineHeight) const;
+    QPoint textLine(int i, int lineHeight) const { return placed(textBox, QPoint(0, lineHeight), i); }
 };
 
 // The designer's sample texts.

@@ -244,38 +244,54 @@ ComposedPanel composePanel(const PanelLook& look, const PanelTexts& texts, const
     out.panelAt = layout.panelAt(QRect(QPoint(0, 0), scene.size()), panel.size());
     for (int k = 0; k < buttonCount; ++k) {
         if (texts.panel == PanelTexts::Panel::Dialog)
-            out.buttons << QRect(heldSum(out.panelAt, layout.next), look.nextUp.size());
+            out.buttons << QRect(placed(out.panelAt, layout.next), look.nextUp.size());
         else
-            out.buttons << QRect(heldSum(out.panelAt, layout.choiceButton(k)), look.choiceUp.size());
+            out.buttons << QRect(placed(out.panelAt, layout.choiceButton(k)), look.choiceUp.size());
     }
 
     // The picture grows to hold the panel and its buttons, up to kLargestComposedSide pixels
     // each way (a position from the file could otherwise ask for gigabytes); what lies further
     // is cut off, and the note says so.
-    qint64 right = std::max(1, scene.width()), bottom = std::max(1, scene.height());
-    const auto reach = [&](const QRect& r) {
-        right = std::max<qint64>(right, qint64(r.x()) + r.width());
-        bottom = std::max<qint64>(bottom, qint64(r.y()) + r.height());
-    };
-    reach(QRect(out.panelAt, panel.size()));
+    ComposedExtent extent(scene.size());
+    extent.reach(out.panelAt, panel.size());
     for (const QRect& b : out.buttons)
-        reach(b);
-    const qint64 largest = std::max<qint64>(kLargestComposedSide, std::max(scene.width(), scene.height()));
-    if (right > largest || bottom > largest) {
-        out.cutOff = QStringLiteral("The panel lies outside what can be drawn: it reaches to %1, %2, and only %3 x %3 "
-                                    "pixels are drawn.")
-                         .arg(right)
-                         .arg(bottom)
-                         .arg(largest);
-        right = std::min(right, largest);
-        bottom = std::min(bottom, largest);
-    }
-    out.base = QImage(int(right), int(bottom), QImage::Format_RGB32);
+        extent.reach(b.topLeft(), b.size());
+    out.cutOff = extent.cutOff();
+    out.base = QImage(extent.size(), QImage::Format_RGB32);
     out.base.fill(fill);
     QPainter painter(&out.base);
     painter.drawImage(0, 0, asDrawn(scene));
     painter.drawImage(out.panelAt, shownPanel);
     return out;
+}
+
+ComposedExtent::ComposedExtent(QSize scene)
+    : right_(std::max(1, scene.width())),
+      bottom_(std::max(1, scene.height())),
+      largest_(std::max<qint64>(kLargestComposedSide, std::max(scene.width(), scene.height())))
+{
+}
+
+void ComposedExtent::reach(QPoint at, QSize size)
+{
+    right_ = std::max<qint64>(right_, qint64(at.x()) + size.width());
+    bottom_ = std::max<qint64>(bottom_, qint64(at.y()) + size.height());
+}
+
+QSize ComposedExtent::size() const
+{
+    return {int(std::min(right_, largest_)), int(std::min(bottom_, largest_))};
+}
+
+QString ComposedExtent::cutOff() const
+{
+    if (right_ <= largest_ && bottom_ <= largest_)
+        return {};
+    return QStringLiteral("The panel lies outside what can be drawn: it reaches to %1, %2, and only %3 x %3 "
+                          "pixels are drawn.")
+        .arg(right_)
+        .arg(bottom_)
+        .arg(largest_);
 }
 
 ComposedPanel composePlainPanel(const PanelTexts& texts, const QImage& scene, const QFont& font)

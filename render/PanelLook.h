@@ -90,6 +90,24 @@ struct ComposedPanel {
 // The side of the largest picture composePanel makes (a larger scene is kept whole).
 constexpr int kLargestComposedSide = 4096;
 
+// How large a picture of the scene (at 0, 0) with parts placed on it is drawn: as far right
+// and down as the scene and the parts reach, at most kLargestComposedSide each way (or the
+// scene's side, when larger). What lies further is cut off, and cutOff() says so. Both
+// programs' previews size their pictures by it.
+class ComposedExtent {
+public:
+    explicit ComposedExtent(QSize scene);
+    // A part with its top-left corner at at; its reach is counted in wide numbers.
+    void reach(QPoint at, QSize size);
+    // The size to draw; at least 1 by 1.
+    QSize size() const;
+    // Why part of what was reached is not drawn, or empty.
+    QString cutOff() const;
+
+private:
+    qint64 right_, bottom_, largest_;
+};
+
 // base holds the scene and the panel with its buttons; where these reach beyond
 // kLargestComposedSide, base ends there and cutOff says so.
 ComposedPanel composePanel(const PanelLook& look, const PanelTexts& texts, const QImage& scene, const QColor& fill);

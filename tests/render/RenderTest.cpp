@@ -444,7 +444,7 @@ private slots:
         QTest::newRow("the button alone") << 10 << 10 << 50000 << QSize(4096, 100) << cut.arg(50030).arg(100);
         // Sums of the largest positions are held short of the end of int, with room for a picture.
         QTest::newRow("the largest positions") << std::numeric_limits<int>::max() << 5 << std::numeric_limits<int>::max()
-                                               << QSize(4096, 100) << cut.arg(render::kFarthestPosition + 200).arg(100);
+                                               << QSize(4096, 100) << cut.arg(render::kFarthestPlace + 200).arg(100);
     }
     void farPanelIsCutOffAndSaysSo()
     {
