@@ -326,7 +326,7 @@ public:
     // The node the step acts on, and the one to show when that is gone after undo or redo.
     void setSubject(core::DialogNode* node, core::DialogNode* alternate = nullptr);
     // "verb text", the node text shortened to fit a menu.
-    static QString name(const QString& verb, const std::string& text);
+    static QString name(const QString& verb, std::string_view text);
 
 private:
     TForm1& form_;

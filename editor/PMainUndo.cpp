@@ -20,7 +20,7 @@ namespace convoria {
 namespace {
 
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
-QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+QString qt(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 // Steps are named in the menu with a node's text; long texts are cut.
 constexpr int kNameLength = 40;
@@ -58,7 +58,7 @@ void EditStep::setSubject(core::DialogNode* node, core::DialogNode* alternate)
     form_.history().setSubject(node, alternate);
 }
 
-QString EditStep::name(const QString& verb, const std::string& text)
+QString EditStep::name(const QString& verb, std::string_view text)
 {
     QString shown = qt(text);
     if (shown.size() > kNameLength)
