@@ -24,8 +24,8 @@ char* TextArena::reserve(std::size_t size)
     }
     if (size > left_) {
         dead_ += left_;  // the rest of the open chunk stays unused
-        const std::size_t chunk = nextChunk_;
-        nextChunk_ = std::min(2 * nextChunk_, kLargestChunk);
+        const std::size_t chunk = std::max(nextChunk_, chunkFor(size));
+        nextChunk_ = std::min(2 * chunk, kLargestChunk);
         chunks_.emplace_back(new char[chunk]);
         reserved_ += chunk;
         free_ = chunks_.back().get();

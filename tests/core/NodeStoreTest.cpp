@@ -29,10 +29,13 @@ struct Model {
             walk(c, out);
         }
     }
+    // A freed subtree: its slots may come back as new nodes.
     void forget(const DialogNode* n)
     {
         for (DialogNode* c : of(n))
             forget(c);
+        children.erase(n);
+        parent.erase(n);
     }
 };
 

@@ -73,7 +73,8 @@ TEST(TextArena, TextsStayPutWhileItGrowsAndMoveWholeWhenCompacted)
                 move(t.start, t.size);
     });
     EXPECT_EQ(arena.liveBytes(), keptLive);
-    EXPECT_LT(arena.deadBytes(), TextArena::kLeastDeadToCompact + TextArena::kLargestChunk / 4);
+    EXPECT_FALSE(arena.wantsCompaction());
+    EXPECT_LE(arena.deadBytes(), arena.liveBytes() / 3);
     for (const Stored& t : kept)
         ASSERT_EQ(std::string_view(t.start, t.size), t.expected);
 }
@@ -141,8 +142,9 @@ TEST(TreeTexts, EditsInPlaceKeepTheArenaBounded)
     }
     std::size_t live = 4;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (!expected[i].empty())
+        if (!expected[i].empty()) {
             ASSERT_EQ(nodes[i]->text(), expected[i]) << i;
+        }
         live += nodes[i]->text().size();
     }
     EXPECT_EQ(t.texts().liveBytes(), live);
@@ -195,17 +197,21 @@ TEST(TreeTexts, UndoAndRedoBringBackTextsThatCompactionMoved)
         if (t.texts().deadBytes() < dead)
             ++compactions;
         dead = t.texts().deadBytes();
-        h.undo();
+        ASSERT_NE(h.undo(), nullptr);
         if (t.texts().deadBytes() < dead)
             ++compactions;
         dead = t.texts().deadBytes();
     }
     EXPECT_GT(compactions, 0u);
     EXPECT_EQ(fixtures::outline(t), after);
+    // The last churn step stands undone: redo brings it back, and so does redoing everything.
+    ASSERT_NE(h.redo(), nullptr);
+    const std::vector<std::string> churned = fixtures::outline(t);
+    EXPECT_EQ(nodes[5]->text(), sample(1999, 300 + 1999 % 7));
     while (h.canUndo())
         h.undo();
     EXPECT_EQ(fixtures::outline(t), before);
     while (h.canRedo())
         h.redo();
-    EXPECT_EQ(fixtures::outline(t), after);
+    EXPECT_EQ(fixtures::outline(t), churned);
 }
