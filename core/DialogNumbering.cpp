@@ -74,6 +74,19 @@ bool DialogNumbering::renumberNode(NodeStore& store, ChangeRecorder* recorder, D
     return touched;
 }
 
+void DialogNumbering::visit(NodeStore& store, ChangeRecorder* recorder, DialogNode* node, std::int32_t& count,
+                            bool inWalk, std::vector<DialogNode*>* changed, bool& touched)
+{
+    const bool dialog = node->dialogText_;
+    if (dialog)
+        ++count;
+    if (renumberNode(store, recorder, node, dialog, count, inWalk)) {
+        touched = true;
+        if (changed)
+            changed->push_back(node);
+    }
+}
+
 void DialogNumbering::finish(std::int32_t count)
 {
     for (DialogNode* n : pending_)
@@ -89,16 +102,8 @@ std::int32_t DialogNumbering::fullRenumber(NodeStore& store, ChangeRecorder* rec
     if (recorder)
         recorder->walkStarted();
     std::int32_t count = 0;
-    for (DialogNode* n = store.firstTop(); n; n = n->nextInTreeOrder()) {
-        const bool dialog = n->dialogText_;
-        if (dialog)
-            ++count;
-        if (renumberNode(store, recorder, n, dialog, count, true)) {
-            touched = true;
-            if (changed)
-                changed->push_back(n);
-        }
-    }
+    for (DialogNode* n = store.firstTop(); n; n = n->nextInTreeOrder())
+        visit(store, recorder, n, count, true, changed, touched);
     finish(count);
     return count;
 }
@@ -116,16 +121,8 @@ std::int32_t DialogNumbering::renumber(NodeStore& store, ChangeRecorder* recorde
         if (!n->pendingAtEnd_ && (n->dialogText_ || n->wasCounted_))
             return fullRenumber(store, recorder, changed, touched);
     std::int32_t count = counted_;
-    for (DialogNode* n : pending_) {
-        const bool dialog = n->dialogText_;
-        if (dialog)
-            ++count;
-        if (renumberNode(store, recorder, n, dialog, count, false)) {
-            touched = true;
-            if (changed)
-                changed->push_back(n);
-        }
-    }
+    for (DialogNode* n : pending_)
+        visit(store, recorder, n, count, false, changed, touched);
     finish(count);
     return count;
 }

@@ -52,6 +52,9 @@ private:
     bool subtreeHasCountedDialog(const DialogNode* node) const;
     // What the renumbering does to one node: a dialog gets its number and bold, "Root" bold.
     // inWalk: called by a walk over the whole tree in tree order.
+    // The next node of a renumbering, in tree order: counts it when it is a dialog and renumbers it.
+    static void visit(NodeStore& store, ChangeRecorder* recorder, DialogNode* node, std::int32_t& count, bool inWalk,
+                      std::vector<DialogNode*>* changed, bool& touched);
     static bool renumberNode(NodeStore& store, ChangeRecorder* recorder, DialogNode* node, bool isCountedDialog,
                              std::int32_t number, bool inWalk);
 
