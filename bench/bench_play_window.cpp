@@ -76,7 +76,7 @@ void conversation(core::DialogTree& tree, int nodes, const std::string& ini, boo
     int i = 0;
     for (core::DialogNode* n = tree.firstTopLevel(); n; n = n->nextInTreeOrder())
         if (core::grammar::startsWith(n->text(), "Text = "))
-            tree.setText(n, n->text() + " (" + std::to_string(++i) + ")");
+            tree.setText(n, std::string(n->text()) + " (" + std::to_string(++i) + ")");
 }
 
 struct PlaySetup {

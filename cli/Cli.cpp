@@ -137,7 +137,7 @@ int dump(const std::vector<std::string>& args, std::ostream& out, std::ostream& 
 void listTextChanges(const core::SaveChanges& changes, const std::string& lead, std::ostream& err)
 {
     for (const core::SaveChange& change : changes.first) {
-        const std::string& text = change.node->text();
+        const std::string text(change.node->text());
         const core::StoredTextFit fit = core::storedTextFit(text, core::kMaxStoredText);
         std::string line = lead + "node " + std::to_string(change.index);
         if (change.dialog > 0)

@@ -449,7 +449,7 @@ void writeJsonForest(const core::DialogTree& tree, std::ostream& out)
         out << "{\n";
         indent(out, braces + 2);
         out << "\"text\": ";
-        writeString(out, node->text());
+        writeString(out, std::string(node->text()));
         out << ",\n";
         const std::pair<const char*, long long> numbers[] = {
             {"imageIndex", node->imageIndex()},     {"selectedIndex", node->selectedIndex()},

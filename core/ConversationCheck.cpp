@@ -110,7 +110,7 @@ private:
 
     void visit(int i, const DialogNode* n)
     {
-        const std::string& text = n->text();
+        const std::string_view text = n->text();
         const StoredTextFit fit = storedTextFit(text, kMaxStoredText);
         if (fit.shortened)
             add(i, n, ProblemKind::TextTooLong,
@@ -139,11 +139,11 @@ private:
         if (grammar::isDecisionDialog(n))
             return;  // its first child is a choice; each choice is judged on its own
         if (n->imageIndex() == grammar::kDecisionImage && !hasTextNode(n)) {
-            add(i, n, ProblemKind::DecisionWithoutChoices, n->text() + " is a decision without choices");
+            add(i, n, ProblemKind::DecisionWithoutChoices, std::string(n->text()) + " is a decision without choices");
             return;
         }
         if (!hasTextNode(n)) {
-            add(i, n, ProblemKind::SpokenWithoutText, n->text() + " has no text node");
+            add(i, n, ProblemKind::SpokenWithoutText, std::string(n->text()) + " has no text node");
             return;
         }
         // A spoken dialog is shown by its type, its speaker and its first text: the game
@@ -156,13 +156,13 @@ private:
             type = type || c->text() == "Type = Text";
         }
         if (!type)
-            add(i, n, ProblemKind::SpokenWithoutType, n->text() + " has no \"Type = Text\" node");
+            add(i, n, ProblemKind::SpokenWithoutType, std::string(n->text()) + " has no \"Type = Text\" node");
         if (!speaker)
             add(i, n, ProblemKind::SpokenWithoutSpeaker,
-                n->text() + " has no \"Speaker = \" node: nothing says who speaks");
+                std::string(n->text()) + " has no \"Speaker = \" node: nothing says who speaks");
         if (texts > 1)
             add(i, n, ProblemKind::SpokenWithSeveralTexts,
-                n->text() + " has " + std::to_string(texts) + " text nodes: only the first is shown");
+                std::string(n->text()) + " has " + std::to_string(texts) + " text nodes: only the first is shown");
     }
 
     void choice(int i, const DialogNode* n)
@@ -173,7 +173,7 @@ private:
         const DialogNode* text = n->firstChild();
         const bool hasText = text && grammar::startsWith(text->text(), "Text = ") && text->text().size() > 7;
         if (!hasText)
-            add(i, n, ProblemKind::ChoiceWithoutText, quoted(n) + " of " + decision->text() + " has no text");
+            add(i, n, ProblemKind::ChoiceWithoutText, quoted(n) + " of " + std::string(decision->text()) + " has no text");
     }
 
     // A spoken text (the first text node of a spoken dialog) or a choice text (the first
@@ -232,11 +232,11 @@ private:
             return;
         case ResolvedReference::State::NoChoice:
             add(p.index, p.node, ProblemKind::MissingChoice,
-                what + ": " + r.dialog->text() + " has no choice " + std::to_string(p.reference.choice));
+                what + ": " + std::string(r.dialog->text()) + " has no choice " + std::to_string(p.reference.choice));
             return;
         case ResolvedReference::State::NotDecision:
             add(p.index, p.node, ProblemKind::ChoiceFromSpoken,
-                what + ": " + r.dialog->text() + " is a spoken dialog, not a decision");
+                what + ": " + std::string(r.dialog->text()) + " is a spoken dialog, not a decision");
             return;
         }
     }

@@ -22,7 +22,7 @@ const DialogNode* firstTextNode(const DialogNode* parent)
 
 std::string textOf(const DialogNode* textNode)
 {
-    return textNode ? textNode->text().substr(kTextPrefix.size()) : std::string();
+    return textNode ? std::string(textNode->text().substr(kTextPrefix.size())) : std::string();
 }
 
 const DialogNode* firstDialogChild(const DialogNode* parent)
@@ -59,7 +59,7 @@ const DialogNode* following(const DialogNode* d)
 
 std::int64_t choiceNumber(const DialogNode* choice)
 {
-    const std::string& t = choice->text();
+    const std::string_view t = choice->text();
     if (!grammar::startsWith(t, "Choice = ") || t.size() == 9 || t.size() > 9 + 18)
         return 0;
     std::int64_t n = 0;
@@ -71,7 +71,7 @@ std::int64_t choiceNumber(const DialogNode* choice)
     return n;
 }
 
-std::string dialogName(const DialogNode* dialog) { return dialog ? dialog->text() : std::string("no dialog"); }
+std::string dialogName(const DialogNode* dialog) { return dialog ? std::string(dialog->text()) : std::string("no dialog"); }
 
 } // namespace
 
@@ -119,8 +119,8 @@ public:
             const auto [seen, first] = visited_.emplace(d, removals);
             if (!first) {
                 if (seen->second == removals) {
-                    stop(via, (via ? via->text() + " in " + dialogName(enclosingDialog(via)) : std::string("A goto"))
-                                  + " leads back to " + d->text()
+                    stop(via, (via ? std::string(via->text()) + " in " + dialogName(enclosingDialog(via)) : std::string("A goto"))
+                                  + " leads back to " + std::string(d->text())
                                   + ", round a loop of gotos that shows nothing. The play stops.");
                     return;
                 }
@@ -180,7 +180,7 @@ public:
             return true;
         }
         const std::optional<Reference> ref = parseReference(jump->text());
-        const std::string where = jump->text() + " in " + dialogName(enclosingDialog(jump));
+        const std::string where = std::string(jump->text()) + " in " + dialogName(enclosingDialog(jump));
         if (!ref || !ref->readable) {
             stop(jump, where + " names no dialog number. The play stops.");
             return false;
@@ -322,7 +322,7 @@ void ConversationPlayer::runActions(const DialogNode* dialog, std::vector<Undo>&
 {
     const std::int64_t number = dialogNumber(dialog->text()).value_or(0);
     for (const DialogNode* c = dialog->firstChild(); c; c = c->nextSibling()) {
-        const std::string& t = c->text();
+        const std::string t(c->text());
         if (grammar::startsWith(t, "Set"))
             setVariable(c, number, undo);
         else if (grammar::startsWith(t, "Call"))
@@ -361,7 +361,7 @@ void ConversationPlayer::setVariable(const DialogNode* action, std::int64_t dial
 
 void ConversationPlayer::removeTarget(const DialogNode* action, std::int64_t dialog, std::vector<Undo>& undo)
 {
-    const std::string& t = action->text();
+    const std::string t(action->text());
     const std::optional<Reference> ref = parseReference(t);
     if (!ref || !ref->readable) {
         events_.push_back({PlayEvent::Kind::Note, dialog, action, t + ": names no dialog number; nothing removed"});
@@ -374,11 +374,11 @@ void ConversationPlayer::removeTarget(const DialogNode* action, std::int64_t dia
             if (removedChoices_.insert(r.choice).second)
                 undo.push_back({Undo::Kind::ChoiceRemoved, {}, 0, r.choice});
             events_.push_back({PlayEvent::Kind::RemovedChoice, dialog, action,
-                               "choice " + std::to_string(ref->choice) + " of " + r.dialog->text() + " removed"});
+                               "choice " + std::to_string(ref->choice) + " of " + std::string(r.dialog->text()) + " removed"});
         } else {
             if (removedDialogs_.insert(r.dialog).second)
                 undo.push_back({Undo::Kind::DialogRemoved, {}, 0, r.dialog});
-            events_.push_back({PlayEvent::Kind::RemovedDialog, dialog, action, r.dialog->text() + " removed"});
+            events_.push_back({PlayEvent::Kind::RemovedDialog, dialog, action, std::string(r.dialog->text()) + " removed"});
         }
         return;
     case ResolvedReference::State::NoNumber:
@@ -390,12 +390,12 @@ void ConversationPlayer::removeTarget(const DialogNode* action, std::int64_t dia
         return;
     case ResolvedReference::State::NoChoice:
         events_.push_back({PlayEvent::Kind::Note, dialog, action,
-                           t + ": " + r.dialog->text() + " has no choice " + std::to_string(ref->choice)
+                           t + ": " + std::string(r.dialog->text()) + " has no choice " + std::to_string(ref->choice)
                                + "; nothing removed"});
         return;
     case ResolvedReference::State::NotDecision:
         events_.push_back({PlayEvent::Kind::Note, dialog, action,
-                           t + ": " + r.dialog->text() + " is a spoken dialog, not a decision; nothing removed"});
+                           t + ": " + std::string(r.dialog->text()) + " is a spoken dialog, not a decision; nothing removed"});
         return;
     }
 }

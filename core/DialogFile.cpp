@@ -324,8 +324,12 @@ void readNodeBlock(In& in, DialogTree& tree)
             throw ReadError{kStreamRead};  // the text runs past its record
         // The renumbering runs before the node exists; the node then gets its text. Creating it
         // with its text gives the same result as setting the text right after.
-        std::string text = cp1252ToUtf8(std::string_view(r + 25, length));
-        DialogNode* node = parent ? tree.addChild(parent, std::move(text)) : tree.addTopLevel(std::move(text));
+        // An ASCII text reads the same in both encodings: the node copies it straight from the
+        // read buffer.
+        const std::string_view stored(r + 25, length);
+        std::string converted;
+        const std::string_view text = isAscii(stored) ? stored : std::string_view(converted = cp1252ToUtf8(stored));
+        DialogNode* node = parent ? tree.addChild(parent, text) : tree.addTopLevel(text);
         tree.setAttributes(node, image, selected, state, overlay, data);
         if (children > 0)
             stack.push_back({node, children});

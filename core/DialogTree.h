@@ -7,65 +7,22 @@
 // (every node of a load, every node of a dialog added at the end) costs O(1): only changes
 // that can shift dialog numbers (a dialog inserted in the middle, a dialog deleted or moved,
 // a dialog text edited) lead to one walk over the tree at the next renumbering.
+//
+// DialogTree puts three parts together: the node storage (core/NodeStore.h: nodes, links,
+// texts in an arena, tree order, tree index), the dialog index with its renumbering
+// (core/DialogNumbering.h) and the undo journal (core/TreeChange.h), which the tree feeds
+// through a narrow recording interface while a change is recorded.
+#include "core/DialogNumbering.h"
+#include "core/NodeStore.h"
+#include "core/TreeChange.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace core {
-
-class DialogTree;
-class TreeChange;
-
-class DialogNode {
-public:
-    const std::string& text() const { return text_; }
-    std::int32_t imageIndex() const { return imageIndex_; }
-    std::int32_t selectedIndex() const { return selectedIndex_; }
-    std::int32_t stateIndex() const { return stateIndex_; }
-    std::int32_t overlayIndex() const { return overlayIndex_; }
-    std::uint32_t data() const { return data_; }
-    bool bold() const { return bold_; }
-
-    DialogNode* parent() const { return parent_; }
-    DialogNode* firstChild() const { return firstChild_; }
-    DialogNode* lastChild() const { return lastChild_; }
-    DialogNode* nextSibling() const { return next_; }
-    int childCount() const { return childCount_; }
-    bool hasChildren() const { return childCount_ > 0; }
-    // Next node in tree order (depth-first pre-order), or null after the last.
-    DialogNode* nextInTreeOrder() const;
-    // The last node of this node's subtree in tree order (the node itself when it is a leaf).
-    const DialogNode* lastDescendant() const;
-    // The node's child at position row, or null. O(row).
-    DialogNode* childAt(int row) const;
-
-private:
-    friend class DialogTree;
-    friend class TreeChange;
-    std::string text_;
-    DialogNode* parent_ = nullptr;
-    DialogNode* firstChild_ = nullptr;
-    DialogNode* lastChild_ = nullptr;
-    DialogNode* next_ = nullptr;
-    std::int32_t imageIndex_ = 0;
-    std::int32_t selectedIndex_ = 0;
-    std::int32_t stateIndex_ = -1;
-    std::int32_t overlayIndex_ = -1;
-    std::uint32_t data_ = 0;
-    std::int32_t childCount_ = 0;
-    std::int32_t row_ = 0;        // index among siblings, valid unless the parent's rowsDirty_ is set
-    std::int32_t treeIndex_ = 0;  // valid while the tree's index is valid
-    bool bold_ = false;
-    bool rowsDirty_ = false;      // rows of this node's children need recounting
-    bool pending_ = false;        // waits for the next renumbering
-    bool pendingAtEnd_ = false;   // created as the last node in tree order
-    bool wasCounted_ = false;     // pending text change of a node the last renumbering counted
-    bool dialogText_ = false;     // the text begins with "Di" (kept with the text, so the
-                                  // renumbering's walk need not read texts stored elsewhere)
-    bool detached_ = false;       // taken out of the tree by a recorded change, kept by it
-};
 
 // Receives precise change notifications, e.g. to drive an item model.
 class TreeObserver {
@@ -102,38 +59,37 @@ public:
     TreeObserver* observer() const { return observer_; }
 
     // --- reading ---
-    int count() const { return count_; }
-    bool empty() const { return count_ == 0; }
-    DialogNode* firstTopLevel() const { return firstTop_; }
-    DialogNode* lastTopLevel() const { return lastTop_; }
-    int topLevelCount() const { return topCount_; }
-    DialogNode* topLevelAt(int row) const;
+    int count() const { return store_.count(); }
+    bool empty() const { return store_.count() == 0; }
+    DialogNode* firstTopLevel() const { return store_.firstTop(); }
+    DialogNode* lastTopLevel() const { return store_.lastTop(); }
+    int topLevelCount() const { return store_.topCount(); }
+    DialogNode* topLevelAt(int row) const { return store_.topLevelAt(row); }
     // Node at a tree index, or null when out of range. O(1) after the first call following
     // a structural change (which rebuilds the index in O(n)).
-    DialogNode* nodeAt(int treeIndex) const;
-    int treeIndexOf(const DialogNode* node) const;
+    DialogNode* nodeAt(int treeIndex) const { return store_.nodeAt(treeIndex); }
+    int treeIndexOf(const DialogNode* node) const { return store_.treeIndexOf(node); }
     static int levelOf(const DialogNode* node);
-    int indexAmongSiblings(const DialogNode* node) const;
-    DialogNode* prevSibling(const DialogNode* node) const;  // O(index among siblings)
-    DialogNode* firstSibling(const DialogNode* node) const;
+    int indexAmongSiblings(const DialogNode* node) const { return store_.indexAmongSiblings(node); }
+    DialogNode* prevSibling(const DialogNode* node) const { return store_.prevSibling(node); }  // O(index among siblings)
+    DialogNode* firstSibling(const DialogNode* node) const { return store_.firstSibling(node); }
     // Every node in tree order.
     template <typename F> void forEach(F&& f) const
     {
-        for (DialogNode* n = firstTop_; n; n = n->nextInTreeOrder())
+        for (DialogNode* n = store_.firstTop(); n; n = n->nextInTreeOrder())
             f(n);
     }
+    // The arena of the node texts (live and dead bytes), for measuring.
+    const TextArena& texts() const { return store_.texts(); }
 
     // --- the dialog counter (set by every renumbering) ---
     std::int32_t dialogCounter() const { return counter_; }
     void setDialogCounter(std::int32_t value);
 
     // --- changing. Every add runs the renumbering first, as the node-creation event does. ---
-    DialogNode* addTopLevel(const std::string& text);
-    DialogNode* addSibling(DialogNode* sibling, const std::string& text);  // last child of sibling's parent
-    DialogNode* addChild(DialogNode* parent, const std::string& text);
-    // The same, taking the text over (for readers creating many nodes).
-    DialogNode* addTopLevel(std::string&& text) { return insertLast(nullptr, std::move(text)); }
-    DialogNode* addChild(DialogNode* parent, std::string&& text) { return insertLast(parent, std::move(text)); }
+    DialogNode* addTopLevel(std::string_view text) { return insertLast(nullptr, text); }
+    DialogNode* addSibling(DialogNode* sibling, std::string_view text);  // last child of sibling's parent
+    DialogNode* addChild(DialogNode* parent, std::string_view text) { return insertLast(parent, text); }
     // Deletes node with its whole subtree.
     void remove(DialogNode* node);
     // Deletes every child of node (with subtrees).
@@ -146,7 +102,8 @@ public:
     // Replaces the whole content with other's (observers see one reset). other ends empty.
     void replaceWith(DialogTree&& other);
 
-    void setText(DialogNode* node, const std::string& text);
+    // text may be a view of any node's text.
+    void setText(DialogNode* node, std::string_view text);
     void setImageIndex(DialogNode* node, std::int32_t value);
     // Raw attributes as read from a file.
     void setAttributes(DialogNode* node, std::int32_t image, std::int32_t selected, std::int32_t state,
@@ -170,140 +127,34 @@ public:
     // a change): a history of changes is only valid while this stays the same.
     std::uint64_t unrecordedEdits() const { return unrecordedEdits_; }
     // Whether node stands in the tree (false for nodes a recorded change holds outside it).
-    bool contains(const DialogNode* node) const;
+    bool contains(const DialogNode* node) const { return store_.contains(node); }
 
 private:
     friend class TreeChange;
-    DialogNode* allocate();
-    void release(DialogNode* node);
-    DialogNode* insertLast(DialogNode* parent, std::string text);
-    void link(DialogNode* parent, DialogNode* node);
-    void unlink(DialogNode* node);
-    struct Pool;
-    // Frees a subtree that stands in no tree.
-    static void releaseSubtree(Pool& pool, DialogNode* node);
-    void markPending(DialogNode* node, bool atEnd, bool wasCounted);
-    void dropPendingIn(const DialogNode* subtree);
-    void fullRenumber();
-    void finishRenumbering(std::int32_t count, std::vector<DialogNode*>& changed);
-    bool subtreeHasCountedDialog(const DialogNode* node) const;
-    void invalidateIndex() { indexValid_ = false; index_.clear(); index_.shrink_to_fit(); }
-    void ensureRows(const DialogNode* parent) const;
-    // Whether node is lastNode_ or one of its ancestors. Walks up from lastNode_, so appending
-    // in tree order (as a load does) costs O(1) amortised.
-    bool onLastPath(const DialogNode* node) const;
-    void resetLastNode() { lastNode_ = lastTop_ ? const_cast<DialogNode*>(lastTop_->lastDescendant()) : nullptr; }
+    DialogNode* insertLast(DialogNode* parent, std::string_view text);
     void notifyChanged(std::vector<DialogNode*>& changed);
-    // inWalk: called by a walk over the whole tree in tree order, so that consecutive numbers
-    // are neighbouring dialogs and their changes can be recorded as one run.
-    bool renumberNode(DialogNode* node, bool isCountedDialog, std::int32_t number, bool inWalk);
-    // Takes node with its subtree out of the tree; returns the number of nodes it holds and,
-    // when bytes is given, the memory they take.
-    int detach(DialogNode* node, std::size_t* bytes);
-    // Links a node that stands nowhere as the child of parent right after prev (null: first).
-    void linkAfter(DialogNode* node, DialogNode* parent, DialogNode* prev);
-    // Puts a subtree taken out by detach back, as the child of parent right after prev.
-    void attach(DialogNode* node, DialogNode* parent, DialogNode* prev, int nodeCount);
-    // Moves node so it stands as the child of parent right after prev.
-    void relocate(DialogNode* node, DialogNode* parent, DialogNode* prev);
-    // Bookkeeping of the incremental renumbering after a change was reverted or replayed:
-    // the next renumbering walks the whole tree.
-    void settleAfterApplying();
     void noteEdit() { if (!recording_ && !applying_) ++unrecordedEdits_; }
-    // Reverts (forward false) or replays a recorded change.
-    bool apply(TreeChange& change, bool forward);
 
-    std::shared_ptr<Pool> pool_;
+    // --- what the journal uses to revert and replay (no recording, no renumbering) ---
+    // Puts a subtree taken out back, as the child of parent right after prev.
+    void putBack(DialogNode* node, DialogNode* parent, DialogNode* prev, int nodeCount);
+    // Takes node with its subtree out; it is then held by the journal.
+    void takeOut(DialogNode* node);
+    // Moves node so it stands as the child of parent right after prev.
+    void moveTo(DialogNode* node, DialogNode* parent, DialogNode* prev);
+    NodeStore& store() { return store_; }
+    std::int32_t& counter() { return counter_; }
+    bool startApplying(const TreeChange& change, bool forward);
+    void finishApplying(std::vector<DialogNode*>& changed);
+
+    NodeStore store_;
+    DialogNumbering numbering_;
     TreeObserver* observer_ = nullptr;
-    DialogNode* firstTop_ = nullptr;
-    DialogNode* lastTop_ = nullptr;
-    DialogNode* lastNode_ = nullptr;   // the last node in tree order
-    int topCount_ = 0;
-    int count_ = 0;
     std::int32_t counter_ = 0;
-    std::int32_t counted_ = 0;         // dialogs the last renumbering counted
-    mutable bool topRowsDirty_ = false;
-    bool needFull_ = false;
-    std::vector<DialogNode*> pending_;
-    mutable bool indexValid_ = false;
-    mutable std::vector<DialogNode*> index_;
-    TreeChange* recording_ = nullptr;
+    ChangeRecorder* recording_ = nullptr;  // the journal's side that the changes talk to
+    TreeChange* recordingChange_ = nullptr;
     bool applying_ = false;
     std::uint64_t unrecordedEdits_ = 0;
-};
-
-// One recorded change of a tree: every primitive change in the order the tree made it
-// (nodes inserted, subtrees taken out, nodes moved, texts, bold states, image indexes and the
-// dialog counter set), so that it can be reverted to the tree exactly as it was before and
-// replayed to the tree exactly as it was after, dialog numbers and counter included. Subtrees
-// the change takes out are held here, never copied; they are freed with the change, unless
-// the tree's nodes went first (cleared, replaced or destroyed).
-class TreeChange {
-public:
-    TreeChange() = default;
-    ~TreeChange();
-    TreeChange(TreeChange&& other) noexcept;
-    TreeChange& operator=(TreeChange&& other) noexcept;
-    TreeChange(const TreeChange&) = delete;
-    TreeChange& operator=(const TreeChange&) = delete;
-
-    bool empty() const { return records_.empty(); }
-    std::size_t size() const { return records_.size(); }
-    // Whether the tree stands as after the change (after recording and after replay).
-    bool applied() const { return applied_; }
-    // Revert to the tree before the change / replay it. Each needs the tree in the state the
-    // change left it in (as after recording or replay / after revert); they return false and
-    // do nothing when tree is not the tree the change was recorded on, or its nodes have
-    // been replaced since.
-    bool revert(DialogTree& tree);
-    bool replay(DialogTree& tree);
-
-    // The node the change acted on: the first node it inserted, took out or moved (else the
-    // first it changed), unless set. The alternate is shown when the subject is out of the tree.
-    DialogNode* subject() const { return subject_; }
-    void setSubject(DialogNode* node, DialogNode* alternate = nullptr);
-    // The node to show after a revert or replay: the subject when it stands in the tree, else
-    // the alternate when that does, else the node that now stands at the subject's place.
-    DialogNode* focus(const DialogTree& tree) const;
-
-    // Bytes this change holds: its records and saved texts, and the nodes it keeps out of
-    // the tree in its present state.
-    std::size_t memoryBytes() const;
-
-private:
-    friend class DialogTree;
-    struct Record {
-        // Numbers: the renumbering gave the dialogs from node to last, in tree order, new
-        // numbers that differ from their former ones by the same amount (value: old - new).
-        enum Kind : std::uint8_t { Insert, Detach, Move, Text, Numbers, Bold, Image, Attributes, Counter };
-        Kind kind;
-        bool flag = false;          // Bold: the other state
-        std::int32_t value = 0;     // Detach: nodes; Text/Attributes: slot; Numbers: old - new;
-                                    // Image, Counter: the other value
-        DialogNode* node = nullptr;
-        DialogNode* parent = nullptr;  // Insert, Detach, Move: the parent (Move: the other place's);
-                                       // Numbers: the last dialog of the run
-        DialogNode* prev = nullptr;    // Detach, Move: the previous sibling (Move: the other place's)
-    };
-    struct SavedAttributes {
-        std::int32_t image, selected, state, overlay;
-        std::uint32_t data;
-    };
-    void add(const Record& record);
-    void release();
-
-    std::vector<Record> records_;
-    std::int64_t runEnd_ = -1;             // the number of the last dialog of an open Numbers run
-    std::vector<std::string> texts_;
-    std::vector<SavedAttributes> attributes_;
-    std::weak_ptr<DialogTree::Pool> pool_;
-    DialogNode* subject_ = nullptr;
-    DialogNode* alternate_ = nullptr;
-    bool subjectSet_ = false;
-    DialogNode* place_ = nullptr;          // where the subject stood when it last went out
-    bool applied_ = true;
-    std::size_t heldWhenApplied_ = 0;      // bytes of the subtrees it took out
-    std::size_t heldWhenReverted_ = 0;     // bytes of the nodes it inserted
 };
 
 // getparentnode: the dialog a node belongs to: the nearest ancestor whose text begins

@@ -177,7 +177,7 @@ DeletePlan planDelete(const DialogTree& tree, const DialogNode* selected)
     if (!selected)
         return plan;
     DialogNode* self = const_cast<DialogNode*>(selected);
-    const std::string& t = selected->text();
+    const std::string t(selected->text());
     if (selected == tree.firstTopLevel()) {
         // The root node itself (tree index 0) stays, whatever its text has become.
         plan.step = DeleteStep::RootRefused;

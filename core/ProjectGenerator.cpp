@@ -39,7 +39,7 @@ std::string withSeparator(std::string folder)
 }
 
 // text from its character at index count (counted in characters) to its end.
-std::string afterCharacters(const std::string& text, std::size_t count)
+std::string afterCharacters(std::string_view text, std::size_t count)
 {
     std::size_t i = 0;
     std::size_t seen = 0;
@@ -49,7 +49,7 @@ std::string afterCharacters(const std::string& text, std::size_t count)
             ++i;
         ++seen;
     }
-    return text.substr(i);
+    return std::string(text.substr(i));
 }
 
 // text without its last count characters.

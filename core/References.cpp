@@ -238,9 +238,9 @@ std::string describeTarget(const ResolvedReference& r)
     case ResolvedReference::State::NoDialog:
         return out + "no Dialog " + number;
     case ResolvedReference::State::NotDecision:
-        return out + r.dialog->text() + " is no decision";
+        return out + std::string(r.dialog->text()) + " is no decision";
     case ResolvedReference::State::NoChoice:
-        return out + r.dialog->text() + " has no choice " + std::to_string(r.reference.choice);
+        return out + std::string(r.dialog->text()) + " has no choice " + std::to_string(r.reference.choice);
     case ResolvedReference::State::Resolved:
         break;
     }
@@ -293,7 +293,7 @@ std::vector<DialogNode*> ReferenceKeeper::finish()
     std::vector<DialogNode*> live;
     live.reserve(kept_.size());
     for (DialogNode* n = tree_.firstTopLevel(); n; n = n->nextInTreeOrder()) {
-        const std::string& text = n->text();
+        const std::string text(n->text());
         if (text.empty() || (text[0] != 'D' && text[0] != 'G'))
             continue;
         if (grammar::isDialog(text)) {

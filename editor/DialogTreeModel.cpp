@@ -68,11 +68,11 @@ QVariant DialogTreeModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        return QString::fromStdString(n->text());
+        return QString::fromUtf8(n->text().data(), static_cast<qsizetype>(n->text().size()));
     case Qt::AccessibleTextRole: {
         // Screen readers hear the target with the node, as the display shows it.
         const Target target = targetOf(n);
-        const QString text = QString::fromStdString(n->text());
+        const QString text = QString::fromUtf8(n->text().data(), static_cast<qsizetype>(n->text().size()));
         return target.text.isEmpty() ? text : text + QLatin1Char(' ') + target.text;
     }
     case TargetRole:

@@ -51,7 +51,7 @@ using core::DialogNode;
 namespace {
 
 std::string utf8(const QString& s) { return s.toUtf8().toStdString(); }
-QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+QString qt(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 // The tree display at the standard window size, as conversation files store it.
 const QSize kTreeDisplayStandard(473, 553);

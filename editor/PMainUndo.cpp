@@ -19,7 +19,7 @@ namespace convoria {
 
 namespace {
 
-QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+QString qt(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 // The menu caption of an undo or redo entry: "&Undo" and the step's name; an ampersand in
 // the name is shown, not taken as the access letter.

@@ -521,13 +521,13 @@ E: a
 E: b
   Goto = 1)");
     std::vector<std::string> before;
-    tree.forEach([&](const core::DialogNode* n) { before.push_back(n->text()); });
+    tree.forEach([&](const core::DialogNode* n) { before.emplace_back(n->text()); });
     const auto edits = tree.unrecordedEdits();
     ConversationPlayer p(tree);
     p.start();
     play(p, "n b n r n");
     std::vector<std::string> after;
-    tree.forEach([&](const core::DialogNode* n) { after.push_back(n->text()); });
+    tree.forEach([&](const core::DialogNode* n) { after.emplace_back(n->text()); });
     EXPECT_EQ(after, before);
     EXPECT_EQ(tree.unrecordedEdits(), edits);
 }

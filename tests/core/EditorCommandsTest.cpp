@@ -335,7 +335,7 @@ TEST(DeleteTopLevel, EveryTopLevelNodeButTheFirstIsAWholeDialog)
         EXPECT_EQ(carryOutDelete(tree, plan), c.step != DeleteStep::RootRefused);
         std::vector<std::string> after;
         for (DialogNode* n = tree.firstTopLevel(); n; n = n->nextSibling())
-            after.push_back(n->text());
+            after.emplace_back(n->text());
         EXPECT_EQ(after, c.after);
         EXPECT_EQ(tree.count(), static_cast<int>(3 * c.after.size()));  // each went with its children
     }

@@ -88,8 +88,8 @@ TEST_F(NonAsciiPaths, ConversationSavesOpensAndIsReplacedInPlace)
     core::DialogTree reread;
     core::load(reread, path);
     std::vector<std::string> before, after;
-    tree.forEach([&](const core::DialogNode* n) { before.push_back(n->text()); });
-    reread.forEach([&](const core::DialogNode* n) { after.push_back(n->text()); });
+    tree.forEach([&](const core::DialogNode* n) { before.emplace_back(n->text()); });
+    reread.forEach([&](const core::DialogNode* n) { after.emplace_back(n->text()); });
     EXPECT_EQ(after, before);
 }
 

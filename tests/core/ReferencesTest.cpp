@@ -168,10 +168,10 @@ std::string opening(const DialogNode* dialog)
         return "<none>";
     const DialogNode* first = dialog->firstChild();
     if (first && core::grammar::isChoice(first->text()))
-        return first->firstChild()->text();
+        return std::string(first->firstChild()->text());
     for (const DialogNode* c = dialog->firstChild(); c; c = c->nextSibling())
         if (core::grammar::startsWith(c->text(), "Text = "))
-            return c->text();
+            return std::string(c->text());
     return "<silent>";
 }
 
@@ -182,7 +182,7 @@ std::map<const DialogNode*, std::pair<std::string, std::string>> references(cons
     const core::DialogIndex index(tree);
     tree.forEach([&](const DialogNode* n) {
         if (const auto ref = core::parseReference(n->text()))
-            out[n] = {n->text(), opening(index.find(ref->dialog))};
+            out[n] = {std::string(n->text()), opening(index.find(ref->dialog))};
     });
     return out;
 }
@@ -212,7 +212,7 @@ TEST_P(KeepReferences, OffKeepsTheNumbersAsEnteredOnFollowsTheDialogs)
 
         std::vector<std::string> deletedTexts;
         for (const DialogNode* n : deleted)
-            deletedTexts.push_back(n->text());
+            deletedTexts.emplace_back(n->text());
         EXPECT_EQ(deletedTexts, keep ? change.deletedTargets : std::vector<std::string>{});
 
         for (const auto& [node, now] : after) {
@@ -282,7 +282,7 @@ TEST(KeepReferencesTexts, DeletingDialog2RewritesExactlyTheShiftedNumbers)
     std::vector<std::string> texts;
     f.tree.forEach([&](const DialogNode* n) {
         if (core::parseReference(n->text()))
-            texts.push_back(n->text());
+            texts.emplace_back(n->text());
     });
     // Dialog3..6 became Dialog2..5; "Goto = 12" names nothing and stays, as does Dialog5's
     // "Goto = 2", whose dialog went.

@@ -62,7 +62,7 @@ inline std::vector<std::string> outline(const core::DialogTree& t)
 {
     std::vector<std::string> out;
     t.forEach([&](const core::DialogNode* n) {
-        out.push_back(std::string(2 * static_cast<std::size_t>(core::DialogTree::levelOf(n)), ' ') + n->text());
+        out.push_back(std::string(2 * static_cast<std::size_t>(core::DialogTree::levelOf(n)), ' ') + std::string(n->text()));
     });
     return out;
 }
@@ -72,7 +72,7 @@ inline std::vector<std::string> dialogTexts(const core::DialogTree& t)
     std::vector<std::string> out;
     t.forEach([&](const core::DialogNode* n) {
         if (core::grammar::isDialog(n->text()))
-            out.push_back(n->text());
+            out.emplace_back(n->text());
     });
     return out;
 }
@@ -80,20 +80,20 @@ inline std::vector<std::string> dialogTexts(const core::DialogTree& t)
 // Writes down every change notification of a tree as a line of text.
 struct EventRecorder : core::TreeObserver {
     std::vector<std::string> events;
-    static std::string name(const core::DialogNode* n) { return n ? n->text() : std::string("top"); }
+    static std::string name(const core::DialogNode* n) { return n ? std::string(n->text()) : std::string("top"); }
     void beginInsert(core::DialogNode* parent, int row) override
     {
         events.push_back("insert " + name(parent) + " " + std::to_string(row));
     }
-    void beginRemove(core::DialogNode* n) override { events.push_back("remove " + n->text()); }
+    void beginRemove(core::DialogNode* n) override { events.push_back("remove " + std::string(n->text())); }
     void beginMove(core::DialogNode* n, core::DialogNode* p, int row) override
     {
-        events.push_back("move " + n->text() + " to " + name(p) + " " + std::to_string(row));
+        events.push_back("move " + std::string(n->text()) + " to " + name(p) + " " + std::to_string(row));
     }
     void beginAttach(core::DialogNode* parent, core::DialogNode* prev, core::DialogNode* n, int count) override
     {
-        events.push_back("attach " + n->text() + " " + std::to_string(count) + " under " + name(parent) + " after " +
-                         (prev ? prev->text() : std::string("none")));
+        events.push_back("attach " + std::string(n->text()) + " " + std::to_string(count) + " under " + name(parent) + " after " +
+                         (prev ? std::string(prev->text()) : std::string("none")));
     }
     void nodesChanged(const std::vector<core::DialogNode*>& nodes) override
     {

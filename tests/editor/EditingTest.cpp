@@ -405,7 +405,7 @@ void EditingTest::variableOperation()
     }
     QStringList children;
     for (const core::DialogNode* n = w.find("Dialog1")->childAt(3); n; n = n->nextSibling())
-        children << QString::fromStdString(n->text());
+        children << QString::fromStdString(std::string(n->text()));
     QCOMPARE(children, expectedChildren);
     QCOMPARE(f.ComboBox1->count(), expectedChildren.size());  // one entry per addition, duplicates kept
     QCOMPARE(f.ComboBox1->itemText(0), QStringLiteral("counter"));
@@ -447,7 +447,7 @@ void EditingTest::functionCallGotoAndDelete()
     QVERIFY(w.prompts.records.isEmpty());
     QStringList actions;
     for (const core::DialogNode* n = w.find("Dialog1")->childAt(3); n; n = n->nextSibling())
-        actions << QString::fromStdString(n->text());
+        actions << QString::fromStdString(std::string(n->text()));
     QCOMPARE(actions, (QStringList{QStringLiteral("Call = MyFunction, 1, 2"), QStringLiteral("Call = "),
                                    QStringLiteral("Goto = 42"), QStringLiteral("Delete = 2"),
                                    QStringLiteral("Delete = 4 from 3")}));
@@ -456,7 +456,7 @@ void EditingTest::functionCallGotoAndDelete()
     w.prompts.confirmAnswers = {true};
     f.SpeedButton14Click();
     QCOMPARE(w.find("Dialog1")->childAt(6)->text(), std::string("Delete = 2"));
-    QCOMPARE(QString::fromStdString(w.find("Dialog1")->childAt(7)->text()), QStringLiteral("Delete = 4 from 3"));
+    QCOMPARE(QString::fromStdString(std::string(w.find("Dialog1")->childAt(7)->text())), QStringLiteral("Delete = 4 from 3"));
 }
 
 void EditingTest::deletePageChoiceField()

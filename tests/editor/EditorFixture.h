@@ -83,7 +83,7 @@ struct Windows {
     std::string dialogOf(const std::string& text)
     {
         core::DialogNode* n = find(text);
-        return n && n->parent() ? n->parent()->text() : std::string("<missing>");
+        return n && n->parent() ? std::string(n->parent()->text()) : std::string("<missing>");
     }
     // Adds through the placement dialog: setup picks the placement, then Add is clicked.
     void placeWith(bool decision, const std::function<void()>& setup)

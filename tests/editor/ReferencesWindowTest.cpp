@@ -88,7 +88,7 @@ std::vector<std::string> referenceTexts(core::DialogTree& tree)
     std::vector<std::string> out;
     tree.forEach([&](const core::DialogNode* n) {
         if (core::parseReference(n->text()))
-            out.push_back(n->text());
+            out.emplace_back(n->text());
     });
     return out;
 }

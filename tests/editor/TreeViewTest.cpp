@@ -86,7 +86,7 @@ void checkRows(const core::DialogTree& tree, RowReplay& replay,
             if (old == n && text != n->text())
                 QVERIFY2(replay.changed.contains(n), qPrintable(QStringLiteral("row %1 changed unannounced: %2 -> %3")
                                                            .arg(r)
-                                                           .arg(QString::fromStdString(text), QString::fromStdString(n->text()))));
+                                                           .arg(QString::fromStdString(text), QString::fromStdString(std::string(n->text())))));
     }
     replay.changed.clear();
 }
@@ -240,7 +240,7 @@ void TreeViewTest::currentNodeOnRemovalAsInANestedTree()
     // Every change to the tree marks the document as changed, with or without a selection event.
     QVERIFY(w.form->document().changed());
     const DialogNode* now = w.form->selectedNode();
-    QCOMPARE(now ? QString::fromStdString(now->text()) : QString(), after);
+    QCOMPARE(now ? QString::fromStdString(std::string(now->text())) : QString(), after);
     if (now)
         QVERIFY(w.form->treeView()->selectionModel()->isSelected(w.form->document().model()->indexOf(now)));
 }
@@ -368,7 +368,7 @@ void TreeViewTest::screenReadersReadTheNodesInTreeOrder()
     for (int r = 0; r < w.tree().count(); ++r) {
         QAccessibleInterface* cell = table->cellAt(r, 0);
         QVERIFY(cell);
-        QCOMPARE(cell->text(QAccessible::Name), QString::fromStdString(w.tree().nodeAt(r)->text()));
+        QCOMPARE(cell->text(QAccessible::Name), QString::fromStdString(std::string(w.tree().nodeAt(r)->text())));
     }
 }
 

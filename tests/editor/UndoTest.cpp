@@ -418,14 +418,14 @@ void UndoTest::everyCommandIsOneNamedStep()
     f.Undo1->trigger();
     QCOMPARE(dump(w.tree()), beforeDump);
     QVERIFY(stateOf(w.tree()) == before);
-    QCOMPARE(QString::fromStdString(f.selectedNode()->text()), shown.section(QLatin1Char('|'), 0, 0));
+    QCOMPARE(QString::fromStdString(std::string(f.selectedNode()->text())), shown.section(QLatin1Char('|'), 0, 0));
     QVERIFY(!f.Undo1->isEnabled());
     QCOMPARE(f.Undo1->text(), QStringLiteral("&Undo"));
     QCOMPARE(f.Redo1->text(), QStringLiteral("&Redo ") + name);
     f.Redo1->trigger();
     QCOMPARE(dump(w.tree()), afterDump);
     QVERIFY(stateOf(w.tree()) == after);
-    QCOMPARE(QString::fromStdString(f.selectedNode()->text()), shown.section(QLatin1Char('|'), 1, 1));
+    QCOMPARE(QString::fromStdString(std::string(f.selectedNode()->text())), shown.section(QLatin1Char('|'), 1, 1));
     QVERIFY(indexesAgree(w));
 }
 
