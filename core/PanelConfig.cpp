@@ -123,7 +123,11 @@ void save_config(const PanelConfig& config, const std::string& path)
 
 PanelConfig load_config(const std::string& path)
 {
-    const IniDocument doc = IniDocument::readFile(path);
+    return panelConfigFrom(IniDocument::readFile(path));
+}
+
+PanelConfig panelConfigFrom(const IniDocument& doc)
+{
     PanelConfig config;
     for (const Entry& e : entries()) {
         if (e.text)
