@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // convoria-cli's start-up as a program: each iteration starts it (posix_spawn, no shell) and
-// waits for it; the peak resident memory of the runs comes from the system's account of the
-// child (wait4). Commands: --help; dump, check and lint of a small conversation whose
+// waits for it; the peak resident memory of the runs and the program's processor time per run
+// come from the system's account of the child (wait4). Commands: --help; dump, check and lint of a small conversation whose
 // PanelConfig names no font; lint of the same with DejaVu Sans (the fit check, with Qt).
 //   bench_cli_startup [--program=PATH] [Google Benchmark options]
 // --program: another convoria-cli (for example one built from older sources) instead of this
@@ -88,9 +88,13 @@ std::string conversation(const std::string& name, const std::string& font)
     return path;
 }
 
-// Starts the program with args, its output thrown away; returns its peak resident memory in
-// kilobytes, or -1 when it could not be started or did not end normally.
-long runOnce(const std::vector<std::string>& args)
+struct ChildUsage {
+    long peakKb = -1;    // peak resident memory; -1: not started or did not end normally
+    double cpuMs = 0;    // processor time, user and system
+};
+
+// Starts the program with args, its output thrown away, and waits for it.
+ChildUsage runOnce(const std::vector<std::string>& args)
 {
     std::vector<std::string> words{g_program};
     words.insert(words.end(), args.begin(), args.end());
@@ -106,26 +110,30 @@ long runOnce(const std::vector<std::string>& args)
     const int error = posix_spawn(&pid, g_program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
-        return -1;
+        return {};
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
-        return -1;
-    return usage.ru_maxrss;
+        return {};
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return {usage.ru_maxrss, ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 void run(benchmark::State& state, const std::vector<std::string>& args)
 {
     long peak = 0;
+    double cpu = 0;
     for (auto _ : state) {
-        const long kb = runOnce(args);
-        if (kb < 0) {
+        const ChildUsage usage = runOnce(args);
+        if (usage.peakKb < 0) {
             state.SkipWithError("the program could not be started or did not end normally");
             return;
         }
-        peak = std::max(peak, kb);
+        peak = std::max(peak, usage.peakKb);
+        cpu += usage.cpuMs;
     }
     state.counters["peak_MB"] = double(peak) / 1024.0;
+    state.counters["child_cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 
 void BM_Help(benchmark::State& state) { run(state, {"--help"}); }
