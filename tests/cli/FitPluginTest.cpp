@@ -110,6 +110,7 @@ protected:
     Run spawn(const std::string& program, const std::vector<std::string>& args, const std::string& environment = {})
     {
 #ifdef _WIN32
+        static_cast<void>(environment);  // only the Linux tests give one
         std::string line;
 #else
         // The user's folders in the scratch folder: a program outside a kit's folder prepares one.
@@ -174,10 +175,11 @@ TEST_F(FitPlugin, WithoutItsPluginLintSaysTheFitCheckIsNotAvailable)
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind(kNotAvailable + c.says, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        if (c.plugin.empty())
+        if (c.plugin.empty()) {
             EXPECT_NE(r.err.find(beside.u8string() + (std::string(KIT_CLI_FIT_PLUGIN_FROM_BIN) == "." ? " is missing)\n" : " nor ")),
                       std::string::npos)
                 << r.err;
+        }
         // A panel without a text font is not measured: nothing to say.
         EXPECT_EQ(spawn(program.string(), {"lint", plain, "--program-folder", kit}).err, "");
     }
