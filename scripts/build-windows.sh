@@ -113,12 +113,13 @@ done < <(find "$folder" \( -name '*.exe' -o -name '*.dll' \) -print0)
 [ "$missing" -eq 0 ] || exit 1
 echo "windows: every import is shipped or part of Windows"
 # convoria-cli.exe starts without Qt; only its fit check plugin loads it.
-if x86_64-w64-mingw32-objdump -p "$folder/convoria-cli.exe" | grep -iE 'DLL Name: Qt6'; then
+cli_imports=$(x86_64-w64-mingw32-objdump -p "$folder/convoria-cli.exe" | sed -n 's/^\s*DLL Name: //p')
+plugin_imports=$(x86_64-w64-mingw32-objdump -p "$folder/convoria-cli-fit.dll" | sed -n 's/^\s*DLL Name: //p')
+if grep -iE '^Qt6' <<<"$cli_imports"; then
   echo "windows: convoria-cli.exe imports Qt" >&2
   exit 1
 fi
-x86_64-w64-mingw32-objdump -p "$folder/convoria-cli-fit.dll" | grep -q 'DLL Name: Qt6Gui.dll' \
-  || { echo "windows: convoria-cli-fit.dll does not import Qt6Gui.dll" >&2; exit 1; }
+grep -qx 'Qt6Gui.dll' <<<"$plugin_imports" || { echo "windows: convoria-cli-fit.dll does not import Qt6Gui.dll: $plugin_imports" >&2; exit 1; }
 echo "windows: convoria-cli.exe imports no Qt DLL; its fit check plugin does"
 
 step "packing the installer and the zip"
