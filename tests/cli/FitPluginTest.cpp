@@ -188,6 +188,8 @@ TEST_F(FitPlugin, WithoutItsPluginLintSaysTheFitCheckIsNotAvailable)
 // Installed, the plugin lies in the kit's library folder, found relative to the program.
 TEST_F(FitPlugin, AnInstalledProgramFindsThePluginInItsLibraryFolder)
 {
+    if (std::string(KIT_CLI_FIT_PLUGIN_FROM_BIN) == ".")
+        GTEST_SKIP() << "installed, the plugin lies beside the program here, as in the program folder (tested above)";
     const fs::path bin = tmp.path() / "usr" / "bin";
     const fs::path program = bin / fs::path(kProgram).filename();
     fs::create_directories(bin);
