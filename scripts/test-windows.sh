@@ -193,7 +193,7 @@ bmp 16 16 "$pictures_unix/fit choice.bmp"
   for key in nextup nextdown nextover; do printf '%s=%sfit next.bmp\r\n' "$key" "$pictures"; done
   for key in choiceup choicedown choiceover; do printf '%s=%sfit choice.bmp\r\n' "$key" "$pictures"; done
   printf '[TextBox]\r\nLeft=10\r\nTop=10\r\n[Font]\r\nPlayerFont=DejaVu Sans#12\r\nEntityFont=DejaVu Sans#12\r\n'
-} >"$pictures_unix/Fit.ini"
+} | iconv -f UTF-8 -t CP1252 >"$pictures_unix/Fit.ini"
 long='A line far too long for a panel that is two hundred pixels wide.'
 printf '%s' "[{\"text\": \"Root\", \"imageIndex\": 3, \"children\": [{\"text\": \"Config = C:\\\\Users\\\\Jörg\\\\Bilder\\\\Fit.ini\"}]},
  {\"text\": \"Dialog1\", \"imageIndex\": 1, \"children\": [
