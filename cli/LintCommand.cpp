@@ -8,6 +8,7 @@
 #include "core/ConversationCheck.h"
 #include "core/DialogFile.h"
 #include "core/Failure.h"
+#include "core/IniFile.h"
 #include "core/NodeGrammar.h"
 #include "core/SafeFile.h"
 
@@ -64,11 +65,15 @@ int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         core::CheckOptions options;
         options.programFolder = programFolder ? *programFolder : defaultProgramFolder;
         options.documentPath = file;
+        // The PanelConfig is read once, for the generator's checks and for the measure.
         std::unique_ptr<LintFit> fit;
+        core::IniDocument ini;
         const std::string panelConfig = panelConfigOf(loaded.tree);
         if (!panelConfig.empty()) {
-            fit = openLintFit(panelConfig, notes);
-            options.fit = fit->fit();
+            ini = core::IniDocument::readFile(panelConfig);
+            options.panelConfig = &ini;
+            fit = openLintFit(core::panelConfigFrom(ini), notes);
+            options.fit = fit ? fit->fit() : nullptr;
         }
         problems = core::checkConversation(loaded.tree, options);
     } catch (const core::Failure& failure) {

@@ -263,7 +263,10 @@ private:
         }
         if (!options_.checkFiles)
             return;
-        const IniDocument ini = panelConfigThere ? IniDocument::readFile(configPath) : IniDocument();
+        IniDocument read;
+        if (panelConfigThere && !options_.panelConfig)
+            read = IniDocument::readFile(configPath);
+        const IniDocument& ini = panelConfigThere && options_.panelConfig ? *options_.panelConfig : read;
         const std::vector<ProjectSource> sources = projectSources(ini, configPath, options_.programFolder);
         // What Generate Project refuses before it creates anything.
         for (const ProjectInputProblem& p :

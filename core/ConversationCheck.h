@@ -13,6 +13,8 @@
 
 namespace core {
 
+class IniDocument;
+
 enum class ProblemKind {
     MissingTarget,           // a goto or delete names no dialog (or no dialog number at all)
     DeletedTarget,           // a kept reference whose dialog was deleted
@@ -59,6 +61,9 @@ struct CheckOptions {
     bool checkFiles = true;
     // References left on a deleted dialog while references were kept (not owned).
     const std::unordered_set<const DialogNode*>* deletedTargets = nullptr;
+    // The PanelConfig the configuration node names, read already by the caller (not owned);
+    // null: the check reads it.
+    const IniDocument* panelConfig = nullptr;
     // Measures spoken and choice texts in the panel's fonts (not owned); null: not measured.
     const PanelTextFit* fit = nullptr;
 };

@@ -171,7 +171,11 @@ void save_config(const PanelConfig& config, const std::string& path)
 
 PanelConfig load_config(const std::string& path)
 {
-    const IniDocument doc = IniDocument::readFile(path);
+    return panelConfigFrom(IniDocument::readFile(path));
+}
+
+PanelConfig panelConfigFrom(const IniDocument& doc)
+{
     PanelConfig config;
     for (const PanelField& f : panelFields()) {
         if (f.text)

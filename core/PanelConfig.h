@@ -9,6 +9,8 @@
 
 namespace core {
 
+class IniDocument;
+
 enum class StartMode { Click, Scan };
 
 // The 33 values as plain data; the panel designer binds them to its controls.
@@ -104,6 +106,8 @@ void save_config(const PanelConfig& config, const std::string& path);
 // (empty texts, 0, false, "Place free"). A name that exists but is no readable regular file
 // throws Failure ("Cannot open file ...").
 PanelConfig load_config(const std::string& path);
+// The 33 entries of a PanelConfig already read, as load_config reads them.
+PanelConfig panelConfigFrom(const IniDocument& doc);
 
 // A TrueType font as a descriptor describes it.
 struct FontDescriptor {

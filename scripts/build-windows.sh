@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the kit for 64-bit Windows with MinGW-w64 and Qt for Windows (scripts/build-qt-windows.sh):
-# Convoria.exe, Vistrel.exe, convoria-cli.exe and every test program, into build-windows/kit.
+# Convoria.exe, Vistrel.exe, convoria-cli.exe (with its fit check plugin convoria-cli-fit.dll) and
+# every test program, into build-windows/kit.
 # Then lays out the program folder as a Windows author gets it (build-windows/Convoria), checks
 # that every DLL its programs and plugins import is in it or is part of Windows, and packs it as
 # build-windows/dist/ConvoriaSetup-<version>.exe (NSIS) and Convoria-<version>-windows.zip.
@@ -73,8 +74,9 @@ find "$folder" -name .keep -delete
 cp README.md DEVELOPING.md "$folder/"
 # The licence with the line ends Notepad and the installer's licence page expect.
 sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
+# convoria-cli.exe does not import Qt: lint's fit check is a plugin beside it, which does.
 cp "$build/kit/kit/Convoria.exe" "$build/kit/kit/Vistrel.exe" "$build/kit/kit/convoria-cli.exe" \
-   "$build/kit/kit/make_example.exe" "$folder/"
+   "$build/kit/kit/convoria-cli-fit.dll" "$build/kit/kit/make_example.exe" "$folder/"
 cp "$qt/bin/Qt6Core.dll" "$qt/bin/Qt6Gui.dll" "$qt/bin/Qt6Widgets.dll" "$folder/"
 # The plugins the programs load: the window system (convoria-cli's fit check and make_example
 # draw offscreen), the JPEG reader for Vistrel's scene pictures, the native style. PCX is read by
@@ -110,6 +112,15 @@ while IFS= read -r -d '' file; do
 done < <(find "$folder" \( -name '*.exe' -o -name '*.dll' \) -print0)
 [ "$missing" -eq 0 ] || exit 1
 echo "windows: every import is shipped or part of Windows"
+# convoria-cli.exe starts without Qt; only its fit check plugin loads it.
+cli_imports=$(x86_64-w64-mingw32-objdump -p "$folder/convoria-cli.exe" | sed -n 's/^\s*DLL Name: //p')
+plugin_imports=$(x86_64-w64-mingw32-objdump -p "$folder/convoria-cli-fit.dll" | sed -n 's/^\s*DLL Name: //p')
+if grep -iE '^Qt6' <<<"$cli_imports"; then
+  echo "windows: convoria-cli.exe imports Qt" >&2
+  exit 1
+fi
+grep -qx 'Qt6Gui.dll' <<<"$plugin_imports" || { echo "windows: convoria-cli-fit.dll does not import Qt6Gui.dll: $plugin_imports" >&2; exit 1; }
+echo "windows: convoria-cli.exe imports no Qt DLL; its fit check plugin does"
 
 step "packing the installer and the zip"
 dist=$build/dist

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from build/ and checks what it installs: unpacked into a scratch
 # root (nothing is installed on this machine), its desktop entries, metainfo, MIME type and
-# icons are validated, and the installed convoria-cli, Convoria and Vistrel run with a program
-# folder they cannot write. Root may write anywhere whatever the permission bits say, so as root
+# icons are validated, and the installed convoria-cli (without Qt, but for its fit check
+# plugin), Convoria and Vistrel run with a program folder they cannot write. Root may write anywhere whatever the permission bits say, so as root
 # the programs run as the user nobody; otherwise as the calling user with the scratch root made
 # read-only.
 set -euo pipefail
@@ -145,6 +145,28 @@ if out=$(run "$usr/bin/convoria-cli" generate "$example" --name second 2>&1) \
   pass "convoria-cli generate wrote $data/Projects/second"
 else
   fail "convoria-cli generate: $out"
+fi
+# convoria-cli links no Qt: lint's fit check is a plugin in the kit's library folder, loaded
+# only when a panel names a text font (the example's does).
+plugin=$(cd "$usr" && find lib -name 'convoria-cli-fit.so' | head -1)
+[ -n "$plugin" ] && pass "the fit check plugin is /usr/$plugin" || fail "no convoria-cli-fit.so below /usr/lib"
+if ldd "$usr/bin/convoria-cli" | grep -q 'libQt6'; then
+  fail "convoria-cli links Qt: $(ldd "$usr/bin/convoria-cli" | grep libQt6 | tr -d '\t' | tr '\n' ' ')"
+else
+  pass "convoria-cli links no Qt library"
+fi
+trace=$(run env LD_DEBUG=libs "$usr/bin/convoria-cli" dump "$example" 2>&1 >/dev/null || true)
+case "$trace" in
+  *libQt6*) fail "convoria-cli dump loaded Qt" ;;
+  *libc.so*) pass "convoria-cli dump starts without Qt" ;;
+  *) fail "no trace of the loader: $trace" ;;
+esac
+trace=$(run env LD_DEBUG=libs "$usr/bin/convoria-cli" lint "$example" 2>&1 >/dev/null || true)
+if echo "$trace" | grep -q "convoria-cli-fit.so" && echo "$trace" | grep -q "libQt6Gui" \
+   && ! echo "$trace" | grep -q "note: the fit check"; then
+  pass "convoria-cli lint measures through /usr/$plugin"
+else
+  fail "convoria-cli lint did not load its plugin: $(echo "$trace" | grep -v '^ *[0-9]*:' | head -5)"
 fi
 for f in Fonts/dummy_font1.txt Fonts/dummy_font2.txt Fonts/dummy_font3.txt; do
   cmp -s "$usr/share/convoria/$f" "$data/$f" || fail "$f was not copied into the data folder"

@@ -3,7 +3,8 @@
 # The kit on Windows, tested on Linux: builds the Windows programs, their tests, the program
 # folder, the installer and the zip (scripts/build-windows.sh), then under Wine
 #   - runs core_tests.exe and every window test program (Qt Test, offscreen);
-#   - runs convoria-cli.exe build/dump/check/generate on files below C:\Users\Jörg\Мои документы\;
+#   - runs convoria-cli.exe build/dump/check/generate/lint on files below C:\Users\Jörg\Мои документы\
+#     (lint measuring through its plugin, and without it);
 #   - installs with the installer, silently, for the current user and for every user; starts the
 #     installed Convoria.exe and Vistrel.exe with the real windows platform in a virtual X server,
 #     has Convoria save the example under a new name (compared with the Linux Convoria's save of
@@ -174,6 +175,53 @@ grep -q '  my.enable_Scan = on;' "$project/WDLAction.wdl" || fail "WDLAction.wdl
 check
 out=$(cli generate "${docs}Grüße.dlg" --name "Мой проект") && fail "a second run did not stop"
 [ "$out" = "A project called Мой проект already exists!" ] || fail "second run said: $out"
+check
+
+# lint measures the texts in DejaVu through its plugin (convoria-cli-fit.dll); the program
+# itself imports no Qt DLL.
+bmp() {  # WIDTH HEIGHT FILE: an uncompressed 24-bit BMP, black
+  local w=$1 h=$2 row=$(( ($1 * 3 + 3) / 4 * 4 ))
+  le32() { printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)); }
+  { printf "BM$(le32 $((54 + row * h)))\\0\\0\\0\\0$(le32 54)$(le32 40)$(le32 "$w")$(le32 "$h")\\x01\\0\\x18\\0"
+    head -c 24 /dev/zero; head -c $((row * h)) /dev/zero; } >"$3"
+}
+bmp 200 60 "$pictures_unix/fit panel.bmp"
+bmp 20 12 "$pictures_unix/fit next.bmp"
+bmp 16 16 "$pictures_unix/fit choice.bmp"
+{
+  printf '[Appearance]\r\nbgimage=%sfit panel.bmp\r\n' "$pictures"
+  for key in nextup nextdown nextover; do printf '%s=%sfit next.bmp\r\n' "$key" "$pictures"; done
+  for key in choiceup choicedown choiceover; do printf '%s=%sfit choice.bmp\r\n' "$key" "$pictures"; done
+  printf '[TextBox]\r\nLeft=10\r\nTop=10\r\n[Font]\r\nPlayerFont=DejaVu Sans#12\r\nEntityFont=DejaVu Sans#12\r\n'
+} | iconv -f UTF-8 -t CP1252 >"$pictures_unix/Fit.ini"
+long='A line far too long for a panel that is two hundred pixels wide.'
+printf '%s' "[{\"text\": \"Root\", \"imageIndex\": 3, \"children\": [{\"text\": \"Config = C:\\\\Users\\\\Jörg\\\\Bilder\\\\Fit.ini\"}]},
+ {\"text\": \"Dialog1\", \"imageIndex\": 1, \"children\": [
+   {\"text\": \"Type = Text\"}, {\"text\": \"Speaker = Player\"}, {\"text\": \"Text = $long\"}]}]" \
+  >"$docs_unix/Passt.json"
+cli build "${docs}Passt.json" "${docs}Passt.dlg" || fail "build of Passt.json failed"
+status=0
+out=$(cli lint "${docs}Passt.dlg" 2>"$scratch/lint.err" | tr -d '\r') || status=$?
+[ "$status" -eq 3 ] || fail "lint returned $status: $out $(cat "$scratch/lint.err")"
+case "$out" in
+  *"Passt.dlg:5: line 1 runs "*" past the right edge of the panel"*) ;;
+  *) fail "lint did not measure the line: $out $(cat "$scratch/lint.err")" ;;
+esac
+[ ! -s "$scratch/lint.err" ] || fail "lint said: $(cat "$scratch/lint.err")"
+check
+# Without the plugin lint says that it cannot measure, and checks the rest.
+alone_unix="$users/Jörg/Ohne Plugin"
+mkdir -p "$alone_unix"
+cp "$kit_unix/convoria-cli.exe" "$kit_unix"/lib*.dll "$alone_unix/"
+status=0
+out=$(cd "$scratch" && "$wine" "$alone_unix/convoria-cli.exe" lint "${docs}Passt.dlg" --program-folder "$kit_unix" \
+  2>"$scratch/lint.err" | tr -d '\r') || status=$?
+err=$(tr -d '\r' <"$scratch/lint.err")
+[ "$status" -eq 0 ] && [ -z "$out" ] || fail "lint without its plugin returned $status: $out $err"
+case "$err" in
+  "convoria-cli lint: note: the fit check of the texts in the panel is not available in this build of convoria-cli (its plugin "*"convoria-cli-fit.dll is missing)") ;;
+  *) fail "lint without its plugin said: $err" ;;
+esac
 check
 
 source "$source_dir/scripts/test-windows-installer.sh"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The lint command's measure, with Qt: the fonts of an offscreen window system.
-#include "cli/LintFit.h"
+// The lint command's measure, a plugin that convoria-cli loads when it measures: the fonts of
+// an offscreen window system, through render/.
+#include "cli/FitPluginInterface.h"
 
 #include "render/PanelFit.h"
 #include "render/PanelLook.h"
@@ -17,7 +18,7 @@ void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 class QtLintFit final : public LintFit {
 public:
-    explicit QtLintFit(const std::string& configPath) : previous_(qInstallMessageHandler(quiet))
+    explicit QtLintFit(const core::PanelConfig& config) : previous_(qInstallMessageHandler(quiet))
     {
         if (!QCoreApplication::instance()) {
 #ifdef Q_OS_WIN
@@ -38,7 +39,7 @@ public:
             unavailable_ = true;
             return;
         }
-        look_ = render::loadPanelLookFile(QString::fromStdString(configPath));
+        look_ = render::loadPanelLook(config);
         if (look_.measurable())
             fit_ = std::make_unique<render::PanelFit>(look_);
     }
@@ -56,17 +57,20 @@ private:
 };
 
 } // namespace
+} // namespace cli
 
-std::unique_ptr<LintFit> openLintFit(const std::string& configPath, std::vector<std::string>& notes)
+KIT_FIT_PLUGIN_EXPORT cli::LintFit* convoria_cli_open_fit_1(const core::PanelConfig& config,
+                                                            std::vector<std::string>& notes)
 {
-    auto fit = std::make_unique<QtLintFit>(configPath);
+    auto fit = std::make_unique<cli::QtLintFit>(config);
     if (fit->unavailable()) {
         notes.push_back("the fit check needs a window system's fonts, which this program cannot start");
-        return fit;
+        return fit.release();
     }
     for (const QString& note : render::fitNotes(fit->look()))
         notes.push_back(note.toStdString());
-    return fit;
+    return fit.release();
 }
 
-} // namespace cli
+// The function's type is the one convoria-cli calls it through.
+static_assert(std::is_same_v<decltype(&convoria_cli_open_fit_1), cli::OpenFitFunction>);
