@@ -97,7 +97,7 @@ void useCase(benchmark::State& state)
 // What editor/main.cpp creates, in its order, and shows.
 struct StartedWindows {
     convoria::TForm1 form1{nullptr, QString()};
-    convoria::TForm2 form2{&form1};
+    convoria::TForm2 form2{form1.document(), &form1};
     std::unique_ptr<convoria::TForm5> form5;
     std::unique_ptr<convoria::TAboutBox> aboutBox;
     std::unique_ptr<convoria::TForm8> form8;
