@@ -443,11 +443,21 @@ void BM_UndoRedo_PlaceBeforeDialog1(benchmark::State& state)
     });
 }
 
+// The first top-level dialog that takes actions: earlier benchmarks of the run may have
+// dragged a decision to the top.
+core::DialogNode* firstSpokenDialog(Setup& s)
+{
+    for (core::DialogNode* n = s.form->document().tree().nodeAt(1); n; n = n->nextSibling())
+        if (core::checkActionTarget(n) == core::ActionTarget::Dialog)
+            return n;
+    return nullptr;
+}
+
 void BM_UndoRedo_AddActionNearTop(benchmark::State& state)
 {
     Setup& s = setup();
     undoRedo(state, s, [&] {
-        s.form->selectNode(s.form->document().tree().nodeAt(1));  // Dialog1
+        s.form->selectNode(firstSpokenDialog(s));
         s.form->ComboBox2->setEditText(QStringLiteral("MyFunction, 1"));
         s.form->SpeedButton2Click();
     });
@@ -485,11 +495,12 @@ void BM_UndoRedo_DeleteDialogNearTop(benchmark::State& state)
 void BM_UndoRedo_DeleteActionNearTop(benchmark::State& state)
 {
     Setup& s = setup();
-    s.form->selectNode(s.form->document().tree().nodeAt(1));
+    core::DialogNode* dialog = firstSpokenDialog(s);
+    s.form->selectNode(dialog);
     s.form->ComboBox2->setEditText(QStringLiteral("Doomed"));
     s.form->SpeedButton2Click();
     undoRedo(state, s, [&] {
-        s.form->selectNode(s.form->document().tree().nodeAt(1)->lastChild());
+        s.form->selectNode(dialog->lastChild());
         s.form->SpeedButton14Click();
     });
 }
