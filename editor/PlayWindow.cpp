@@ -474,8 +474,11 @@ void PlayWindow::paintButtons()
         QPainter painter(&picture);
         painter.setPen(QPen(QColor(220, 0, 0), 2));
         painter.setBrush(QColor(255, 0, 0, 40));
-        for (const render::FitMark& m : marks_)
-            painter.drawRect(m.area.translated(composed_.panelAt).adjusted(-1, -1, 1, 1));
+        for (const render::FitMark& m : marks_) {
+            // Both corners may lie far out; their sum is held within reach.
+            const QRect onPicture(render::placed(composed_.panelAt, m.area.topLeft()), m.area.size());
+            painter.drawRect(onPicture.adjusted(-1, -1, 1, 1));
+        }
     }
     Panel->setPicture(picture);
 }
