@@ -3,6 +3,7 @@
 // font. Every other command starts without Qt's libraries; without its plugin lint says that
 // the fit check is not available and checks the rest; an installed program finds the plugin in
 // its library folder. And lint reads the PanelConfig once for the checks and the measure.
+#include "FitTestPanel.h"
 #include "RunCli.h"
 #include "ShellCommand.h"
 
@@ -33,51 +34,15 @@ using scratch::ScratchFolder;
 
 #if KIT_CLI_FIT_CHECK
 
-// An uncompressed 24-bit BMP of one grey.
-std::string greyBmp(int width, int height)
-{
-    const int row = (width * 3 + 3) / 4 * 4;
-    std::string b(54 + std::size_t(row * height), '\x80');
-    const auto put = [&b](std::size_t at, std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            b[at + std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
-    };
-    b.replace(0, 54, 54, '\0');
-    b[0] = 'B';
-    b[1] = 'M';
-    put(2, std::uint32_t(b.size()), 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, std::uint32_t(width), 4);
-    put(22, std::uint32_t(height), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    return b;
-}
-
 constexpr const char* kTooLong = "A line far too long for a panel that is two hundred pixels wide.";
 
 class FitPlugin : public ::testing::Test {
 protected:
-    // A 200 x 60 panel with its pictures; font: its player and entity font ("" for none).
+    // The shared 200 x 60 panel (FitTestPanel.h), its choice buttons at 0, 4; font: its
+    // player and entity font ("" for none).
     std::string panel(const std::string& font, const std::string& name = "panel.ini")
     {
-        core::PanelConfig c;
-        const auto picture = [this](const std::string& name, int w, int h) {
-            scratch::writeBytes(tmp.file(name), greyBmp(w, h));
-            return tmp.file(name);
-        };
-        c.bgImage = picture("panel.bmp", 200, 60);
-        c.nextUp = c.nextOver = c.nextDown = picture("next.bmp", 20, 12);
-        c.choiceUp = c.choiceOver = c.choiceDown = picture("choice.bmp", 16, 16);
-        c.decisionTop = 4;
-        c.decisionDistanceY = 16;
-        c.textLeft = 10;
-        c.textTop = 10;
-        c.playerFont = c.entityFont = font;
-        const std::string ini = tmp.file(name);
-        core::save_config(c, ini);
-        return ini;
+        return fittest::writePanel(tmp, font, font, name, 0);
     }
     // Root with the configuration node and Dialog1, whose text is too wide for the panel.
     std::string conversation(const std::string& ini, const std::string& name = "talk.dlg")

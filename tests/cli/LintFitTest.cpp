@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // convoria-cli lint measures spoken and choice texts in the panel of the PanelConfig: its
 // problems, its notes on standard error, and a build without Qt that says it cannot.
+#include "FitTestPanel.h"
 #include "RunCli.h"
 
 #include "core/DialogFile.h"
@@ -20,61 +21,16 @@ namespace {
 
 using scratch::ScratchFolder;
 
-// An uncompressed 24-bit BMP of one colour.
-std::string bmp(int width, int height)
-{
-    const int row = (width * 3 + 3) / 4 * 4;
-    const std::uint32_t size = 54u + std::uint32_t(row * height);
-    std::string b(size, '\0');
-    const auto put = [&b](std::size_t at, std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            b[at + std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put(2, size, 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, std::uint32_t(width), 4);
-    put(22, std::uint32_t(height), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(38, 3780, 4);
-    put(42, 3780, 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            put(54 + std::size_t(y * row + x * 3), 0x80C0E0, 3);
-    return b;
-}
-
 class LintFit : public ::testing::Test {
 protected:
-    // A PanelConfig whose pictures exist: a 200 x 60 panel, 16 x 16 choice buttons at 10, 4 a
-    // button's height apart, the text box at 10, 10.
+    // The shared 200 x 60 panel (FitTestPanel.h), its choice buttons at 10, 4.
     std::string panel(const std::string& playerFont, const std::string& entityFont)
     {
-        core::PanelConfig c;
-        const auto picture = [this](const std::string& name, int w, int h) {
-            scratch::writeBytes(tmp.file(name), bmp(w, h));
-            return tmp.file(name);
-        };
-        c.bgImage = picture("panel.bmp", 200, 60);
-        c.nextUp = c.nextOver = c.nextDown = picture("next.bmp", 20, 12);
-        c.choiceUp = c.choiceOver = c.choiceDown = picture("choice.bmp", 16, 16);
-        c.decisionLeft = 10;
-        c.decisionTop = 4;
-        c.decisionDistanceY = 16;
-        c.textLeft = 10;
-        c.textTop = 10;
-        c.playerFont = playerFont;
-        c.entityFont = entityFont;
-        const std::string ini = tmp.file("panel.ini");
-        core::save_config(c, ini);
-        return ini;
+        return fittest::writePanel(tmp, playerFont, entityFont);
     }
     std::string sheet()
     {
-        scratch::writeBytes(tmp.file("sheet.bmp"), bmp(32 * 6, 4 * 8));  // cells 6 x 8
+        scratch::writeBytes(tmp.file("sheet.bmp"), fittest::bmp(32 * 6, 4 * 8));  // cells 6 x 8
         return tmp.file("sheet.bmp");
     }
 
