@@ -12,6 +12,7 @@
 #include "editor/PlayWindow.h"
 #include "editor/ProblemsDock.h"
 #include "editor/ProgramSettings.h"
+#include "editor/ScriptFeatures.h"
 #include "editor/PictureButton.h"
 #include "editor/SpinEdit.h"
 #include "ui/Commands.h"
@@ -79,6 +80,7 @@ TForm1::TForm1(QWidget* parent, const QString& commandLineFile) : QMainWindow(pa
     // The document asks its questions, lists its files and shows its file in the caption
     // through this window from the start (a file named on the command line included).
     connectDocument();
+    new ScriptFeatures(*this);  // the script view, decisions in place, references by their words
     FormCreate(commandLineFile);
 }
 

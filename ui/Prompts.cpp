@@ -85,6 +85,20 @@ public:
         return Answer::Cancel;
     }
 
+    int choose(QWidget* parent, const QString& text, const QStringList& buttons) override
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), displayText(text), QMessageBox::NoButton,
+                        parent);
+        box.setTextFormat(Qt::PlainText);
+        QList<QPushButton*> pushed;
+        for (const QString& caption : buttons)
+            pushed.append(box.addButton(caption, QMessageBox::AcceptRole));
+        if (!pushed.isEmpty())
+            box.setDefaultButton(pushed.first());
+        box.exec();
+        return static_cast<int>(pushed.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    }
+
     void error(QWidget* parent, const QString& text) override
     {
         QMessageBox box(QMessageBox::Critical, appTitle(), displayText(errorBoxText(text)),

@@ -50,6 +50,9 @@ public:
     virtual bool openWithSystem(const QString& path) = 0;
     // Starts another program without waiting for it.
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
+    // A question answered by one of several buttons (caption "Confirm", question icon), the
+    // first the default; returns the index of the button, or -1 for Escape and the close box.
+    virtual int choose(QWidget* parent, const QString& text, const QStringList& buttons) = 0;
 };
 
 // The prompts in force: real dialogs unless a test installed its own.

@@ -52,6 +52,12 @@ Answer ScriptedPrompts::confirmOrCancel(QWidget*, const QString& text)
     return take(confirmOrCancelAnswers, Answer::No);
 }
 
+int ScriptedPrompts::choose(QWidget*, const QString& text, const QStringList& buttons)
+{
+    records.append({PromptRecord::Choose, QStringLiteral("Confirm"), text, buttons});
+    return take(chooseAnswers, -1);
+}
+
 void ScriptedPrompts::error(QWidget*, const QString& text)
 {
     records.append({PromptRecord::Error, {}, errorBoxText(text), {}});

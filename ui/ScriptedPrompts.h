@@ -10,7 +10,7 @@ namespace ui {
 
 struct PromptRecord {
     enum Kind { Message, Confirm, Error, OpenFile, SaveFile, Font, Color, Input, OpenWithSystem, StartProgram,
-                ConfirmOrCancel };
+                ConfirmOrCancel, Choose };
     Kind kind;
     QString caption;     // caption or dialog title as given
     QString text;        // message / question / prompt / path / program
@@ -34,6 +34,7 @@ public:
     std::deque<QColor> fontColorAnswers;
     std::deque<std::optional<QColor>> colorAnswers;
     std::deque<std::optional<QString>> inputAnswers;
+    std::deque<int> chooseAnswers;  // the button's index; -1 (Escape) when empty
     bool systemOpenResult = true;
     bool startProgramResult = true;
 
@@ -57,6 +58,7 @@ public:
                                      const QString& text) override;
     bool openWithSystem(const QString& path) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
+    int choose(QWidget*, const QString& text, const QStringList& buttons) override;
 };
 
 } // namespace ui
