@@ -411,7 +411,10 @@ QComboBox* ScriptFeatures::dialogList(QComboBox*& list, QWidget* page, const cha
     list->completer()->setCaseSensitivity(Qt::CaseInsensitive);
     list->completer()->setCompletionMode(QCompleter::PopupCompletion);
     list->lineEdit()->setPlaceholderText(QStringLiteral("Type words of the dialog"));
-    const int row = grid->rowCount();
+    // In the row that stretched below the page's fields, which now stretches below the list.
+    const int row = grid->rowCount() - 1;
+    grid->setRowStretch(row, 0);
+    grid->setRowStretch(row + 1, 1);
     grid->addWidget(ui::buddyLabel(QStringLiteral("Dialog:"), list, box), row, 0);
     grid->addWidget(list, row, 1, 1, 2);
     // The number follows the list.

@@ -145,12 +145,10 @@ bool ScriptView::eventFilter(QObject* watched, QEvent* event)
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
             && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
-            // Ending a new line starts the next one; ending an edit of a line only ends it.
+            // Ending a new line starts the next one; ending an edit of a line only ends it. The
+            // delegate commits and closes the editor.
             next_ = !pendingStep_ ? Next::None : mods == Qt::ControlModifier ? Next::SameSpeaker : Next::OtherSpeaker;
-            auto* editor = static_cast<QWidget*>(watched);
-            emit itemDelegate()->commitData(editor);
-            emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
-            return true;
+            return false;
         }
         if (key->key() == Qt::Key_T && mods == Qt::ControlModifier) {
             toggleSpeaker();
@@ -170,17 +168,21 @@ void ScriptView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
     const bool revert = hint == QAbstractItemDelegate::RevertModelCache;
     pendingStep_.reset();
     pendingLine_ = nullptr;
-    const Next next = next_;
-    next_ = Next::None;
     if (revert && empty) {
+        next_ = Next::None;
         // Escape on a new line that holds nothing: as if Enter had not been pressed.
         if (core::DialogNode* back = document_.undo())
             showNode(back);
         return;
     }
-    if (next != Next::None)
-        QTimer::singleShot(0, this, [this, next] { startLine(next == Next::SameSpeaker); });
     setFocus();
+    // The key that ended the line has been seen by now, whichever filter saw it first.
+    QTimer::singleShot(0, this, [this] {
+        const Next next = next_;
+        next_ = Next::None;
+        if (next != Next::None)
+            startLine(next == Next::SameSpeaker);
+    });
 }
 
 } // namespace convoria
