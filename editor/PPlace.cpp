@@ -15,10 +15,11 @@
 
 namespace convoria {
 
-// The placement list: one row per choice node, columns "Choice", "Item" and "Text".
+// The placement list: one row per choice node, columns "Choice", "Item" and "Text", and the
+// decision the choice belongs to, so that choices of the same number tell apart.
 class PlacementListModel : public QAbstractTableModel {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    PlacementListModel(const core::DialogTree& tree, QObject* parent) : QAbstractTableModel(parent), tree_(tree) {}
 
     void setRows(std::vector<core::PlacementRow> rows)
     {
@@ -32,7 +33,7 @@ public:
     {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
     }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
@@ -43,19 +44,25 @@ public:
             return QString::fromStdString(row.choice);
         case 1:
             return QString::number(row.item);
-        default:
+        case 2:
             return QString::fromStdString(row.text);
+        default: {
+            const core::DialogNode* choice = tree_.nodeAt(row.item);
+            const core::DialogNode* decision = choice ? choice->parent() : nullptr;
+            return decision ? QString::fromStdString(std::string(decision->text())) : QString();
+        }
         }
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
-        static const char* const names[] = {"Choice", "Item", "Text"};
-        return section >= 0 && section < 3 ? QString::fromLatin1(names[section]) : QVariant();
+        static const char* const names[] = {"Choice", "Item", "Text", "Decision"};
+        return section >= 0 && section < 4 ? QString::fromLatin1(names[section]) : QVariant();
     }
 
 private:
+    const core::DialogTree& tree_;
     std::vector<core::PlacementRow> rows_;
 };
 
@@ -74,7 +81,7 @@ TForm2::TForm2(ConversationDocument& document, QWidget* parent)
     RadioButton1->setChecked(true);
     RadioButton2 = new QRadioButton(QStringLiteral("Add item into choice"), this);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    list_ = new PlacementListModel(this);
+    list_ = new PlacementListModel(document_.tree(), this);
     ListView1 = new QTableView(this);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     ListView1->setAccessibleName(QStringLiteral("Choices"));
@@ -89,6 +96,7 @@ TForm2::TForm2(ConversationDocument& document, QWidget* parent)
     ListView1->setColumnWidth(0, 45);
     ListView1->setColumnWidth(1, 40);
     ListView1->setColumnWidth(2, 128);
+    ListView1->setColumnWidth(3, 64);
     RadioButton3 = new QRadioButton(QStringLiteral("Add before dialog number"), this);
     RadioButton3->setObjectName(QStringLiteral("RadioButton3"));
     SpinEdit1 = new SpinEdit(this);

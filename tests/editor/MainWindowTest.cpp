@@ -227,8 +227,8 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
     QStringList menus;
     for (QAction* a : w.form->menuBar()->actions())
         menus << a->text();
-    QCOMPARE(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("O&ptions"),
-                                 QStringLiteral("&Tools"), QStringLiteral("&About")}));
+    QCOMPARE(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&View"),
+                                 QStringLiteral("O&ptions"), QStringLiteral("&Tools"), QStringLiteral("&About")}));
     auto layout = [](QMenu* menu) {
         QStringList out;
         for (QAction* a : menu->actions())
@@ -247,13 +247,18 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
     QCOMPARE(recentNames, (QStringList{QStringLiteral("N4"), QStringLiteral("empty1"), QStringLiteral("empty2"),
                                        QStringLiteral("empty3"), QStringLiteral("empty4")}));
     QMenu* edit = w.form->menuBar()->actions().at(1)->menu();
-    QCOMPARE(layout(edit), (QStringList{QStringLiteral("&Undo|Ctrl+Z"), QStringLiteral("&Redo|Ctrl+Y")}));
+    QCOMPARE(layout(edit), (QStringList{QStringLiteral("&Undo|Ctrl+Z"), QStringLiteral("&Redo|Ctrl+Y"), QStringLiteral("-"),
+                                        QStringLiteral("Add choice to decision|"), QStringLiteral("Remove this choice|"),
+                                        QStringLiteral("Move choice up|Alt+Shift+Up"),
+                                        QStringLiteral("Move choice down|Alt+Shift+Down")}));
+    QMenu* view = w.form->menuBar()->actions().at(2)->menu();
+    QCOMPARE(layout(view), (QStringList{QStringLiteral("&Node view|Ctrl+1"), QStringLiteral("&Script view|Ctrl+2")}));
     QCOMPARE(w.form->Redo1->shortcuts(),
              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
-    QMenu* options = w.form->menuBar()->actions().at(2)->menu();
+    QMenu* options = w.form->menuBar()->actions().at(3)->menu();
     QCOMPARE(layout(options), (QStringList{QStringLiteral("Change config file...|Ctrl+E"), QStringLiteral("-"),
                                            QStringLiteral("Program Options...|Ctrl+P")}));
-    QMenu* tools = w.form->menuBar()->actions().at(3)->menu();
+    QMenu* tools = w.form->menuBar()->actions().at(4)->menu();
     QCOMPARE(layout(tools), (QStringList{QStringLiteral("&Font generator|Ctrl+F"),
                                          QStringLiteral("&Check conversation|F7"),
                                          QStringLiteral("&Play conversation|F5"),

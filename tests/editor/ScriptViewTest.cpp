@@ -89,6 +89,7 @@ private slots:
     void dialogLists();
     void namesUsedBefore();
     void viewsShareSelectionAndSize();
+    void placementNamesDecisions();
 };
 
 void ScriptViewTest::rows_data()
@@ -517,6 +518,24 @@ void ScriptViewTest::viewsShareSelectionAndSize()
     f.scriptView()->setFocus();
     QTest::keyClick(f.scriptView(), Qt::Key_Delete);
     QCOMPARE(w.prompts.texts(ui::PromptRecord::Confirm), QStringList{"You will delete an entire choice\n\rContinue?"});
+}
+
+void ScriptViewTest::placementNamesDecisions()
+{
+    // Every choice, with or without dialogs placed in it, and the decision it belongs to.
+    Windows w;
+    example(w.tree());
+    decision(w.tree(), {"Yes", "No"});
+    w.place->refreshchoices();
+    const QAbstractItemModel* list = w.place->ListView1->model();
+    QCOMPARE(list->columnCount(), 4);
+    QCOMPARE(list->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Decision"));
+    QStringList rows;
+    for (int r = 0; r < list->rowCount(); ++r)
+        rows.append(list->index(r, 0).data().toString() + ' ' + list->index(r, 2).data().toString() + " / "
+                    + list->index(r, 3).data().toString());
+    QCOMPARE(rows, (QStringList{" 1  A friend / Dialog2", " 2  Nobody / Dialog2", " 3  Bye / Dialog2",
+                                " 1  Yes / Dialog7", " 2  No / Dialog7"}));
 }
 
 QTEST_MAIN(ScriptViewTest)
