@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QActionGroup>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
 #include <QGridLayout>
@@ -29,6 +30,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QSet>
 #include <QTimer>
 
@@ -135,6 +141,7 @@ ScriptFeatures::ScriptFeatures(TForm1& form) : QObject(&form), form_(form)
     offerUsedNames();
     followSelection();
     scrollToNewDialogs();
+    readingOrder();
     connect(view_, &ScriptView::deleteRequested, &form, ui::command(&form, &TForm1::SpeedButton14Click));
     connect(form.CheckConversation1, &QAction::triggered, this,
             [this] { ui::runCommand(&form_, [this] { askAboutDrifts(); }); });
@@ -229,6 +236,27 @@ void ScriptFeatures::scrollToNewDialogs()
                 view_->scrollTo(view_->scriptModel()->indexOf(added));
         });
     });
+}
+
+void ScriptFeatures::readingOrder()
+{
+    // Tab runs from the tree to the fields of the current page and their button (the other
+    // pages' fields are hidden, so Tab passes over them), then through the rest of the window
+    // in reading order, back to the tree.
+    TForm1& f = form_;
+    QWidget* order[] = {f.TreeView1, view_,
+                        f.ComboBox1, f.ComboBox3, f.Edit7, f.SpeedButton1,
+                        f.ComboBox2, f.SpeedButton2,
+                        f.SpinEdit1, GotoList, f.SpeedButton3,
+                        f.SpinEdit2, f.SpinEdit3, DeleteList, f.SpeedButton4,
+                        f.Edit1, f.SpeedButton13,
+                        f.Memo1, f.RadioButton1, f.RadioButton2, f.CheckBox3, f.SpeedButton7,
+                        f.ListView1, f.Edit5, f.SpeedButton8, f.SpeedButton9, f.SpeedButton10, f.SpeedButton11,
+                        f.PageControl1,
+                        f.Edit3, f.SpeedButton12, f.SpeedButton14, f.SpeedButton6, f.SpeedButton5};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        if (order[i - 1] && order[i])
+            QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 // ------------------------------------------------------------------ decisions in place

@@ -56,6 +56,7 @@ private:
     void offerUsedNames();
     void followSelection();
     void scrollToNewDialogs();
+    void readingOrder();
     QComboBox* dialogList(QComboBox*& list, QWidget* page, const char* name, class SpinEdit* number);
 
     TForm1& form_;

@@ -90,6 +90,7 @@ private slots:
     void namesUsedBefore();
     void viewsShareSelectionAndSize();
     void placementNamesDecisions();
+    void tabRunsFromTheTreeToThePage();
 };
 
 void ScriptViewTest::rows_data()
@@ -536,6 +537,35 @@ void ScriptViewTest::placementNamesDecisions()
                     + list->index(r, 3).data().toString());
     QCOMPARE(rows, (QStringList{" 1  A friend / Dialog2", " 2  Nobody / Dialog2", " 3  Bye / Dialog2",
                                 " 1  Yes / Dialog7", " 2  No / Dialog7"}));
+}
+
+void ScriptViewTest::tabRunsFromTheTreeToThePage()
+{
+    Windows w;
+    w.showActive();
+    convoria::TForm1& f = *w.form;
+    const struct {
+        int page;
+        QStringList fields;
+    } pages[] = {
+        {0, {"ComboBox1", "ComboBox3", "Edit7", "SpeedButton1", "Memo1"}},
+        {1, {"ComboBox2", "SpeedButton2", "Memo1"}},
+        {2, {"SpinEdit1", "GotoList", "SpeedButton3", "Memo1"}},
+        {3, {"SpinEdit2", "SpinEdit3", "DeleteList", "SpeedButton4", "Memo1"}},
+    };
+    f.SpinEdit2->setEnabled(true);
+    // With no node selected the update field is off: after the page comes the Add dialog box.
+    for (const auto& p : pages) {
+        f.PageControl1->setCurrentIndex(p.page);
+        f.TreeView1->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(f.TreeView1->hasFocus());
+        QStringList reached;
+        for (int i = 0; i < p.fields.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(reached, p.fields);
+    }
 }
 
 QTEST_MAIN(ScriptViewTest)
