@@ -260,15 +260,12 @@ void ConversationMap::build(const DialogTree& tree, const std::vector<Problem>* 
     MapItem::Group all;
     all.items = top;
     b.measureGroup(all);
-    const int below = b.placeSequence(top, metrics.margin, metrics.margin);
-    boxes_[static_cast<std::size_t>(endBox_)].rect.x = metrics.margin;
+    const int left = metrics.margin + metrics.sideRoom;
+    const int below = b.placeSequence(top, left, metrics.margin);
+    boxes_[static_cast<std::size_t>(endBox_)].rect.x = left;
     boxes_[static_cast<std::size_t>(endBox_)].rect.y = below;
-    width_ = std::max(all.w, metrics.boxWidth) + 2 * metrics.margin;
+    width_ = left + std::max(all.w, metrics.boxWidth) + metrics.sideRoom + metrics.margin;
     height_ = below + metrics.endHeight + metrics.margin;
-    for (const MapItem& it : items)
-        width_ = std::max(width_, it.w + 2 * metrics.margin);
-    for (const MapBox& box : boxes_)
-        width_ = std::max(width_, box.rect.right() + metrics.margin);
 
     b.reading.assign(boxes_.size(), {});
     b.connectSequence(top, endBox_);

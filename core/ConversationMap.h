@@ -72,6 +72,8 @@ struct MapMetrics {
     int branchGap = 28;
     int labelHeight = 30;
     int margin = 24;
+    int sideRoom = 80;  // beside the boxes, for the curves of gotos (right) and deletes (left)
+    int choiceInset = 24;  // where a choice's arrow enters its first dialog, from the left edge
     std::size_t wordsLength = 48;
     std::size_t labelLength = 28;
 };

@@ -19,6 +19,10 @@ using core::MapArrow;
 using core::MapBox;
 using core::MapRect;
 
+// Where a choice's arrow runs down into its branch, from the branch's left edge (the layout's
+// choiceInset).
+constexpr double kChoiceInset = core::MapMetrics{}.choiceInset;
+
 QRectF rectOf(const MapRect& r) { return QRectF(r.x, r.y, r.w, r.h); }
 
 QString qt(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
@@ -66,7 +70,7 @@ QPolygonF readingRoute(const core::ConversationMap& map, const MapArrow& a)
     QPointF p(s.centerX(), s.bottom());
     pts << p;
     if (a.kind == MapArrow::Kind::Choice) {
-        const double column = a.labelRect.x + s.w / 2.0;
+        const double column = a.labelRect.x + kChoiceInset;
         const double mid = (s.bottom() + a.labelRect.y) / 2.0;
         pts << QPointF(p.x(), mid) << QPointF(column, mid);
         p = QPointF(column, mid);
@@ -74,6 +78,8 @@ QPolygonF readingRoute(const core::ConversationMap& map, const MapArrow& a)
             pts << QPointF(column, t.y);
             return pts;
         }
+        p = QPointF(column, a.labelRect.bottom());
+        pts << p;
     }
     const double mid = t.y - 12.0;
     if (p.y() > mid) {  // a target above: round the right side
@@ -174,7 +180,7 @@ void paintMap(QPainter& p, const core::ConversationMap& map, const QRectF& visib
             p.drawPolyline(route);
             arrowHead(p, route.back(), route[route.size() - 2], MapColours::reading());
             if (a.kind == MapArrow::Kind::Choice && words) {
-                const QRectF label = rectOf(a.labelRect).adjusted(s.w / 2.0 + 6, 2, 0, -2);
+                const QRectF label = rectOf(a.labelRect).adjusted(kChoiceInset + 6, 2, 0, -2);
                 p.setPen(MapColours::reading());
                 p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
                            QFontMetricsF(font).elidedText(qt(a.label), Qt::ElideRight, std::max(40.0, label.width())));
