@@ -382,6 +382,14 @@ std::string dotQuoted(std::string_view text)
 
 std::string boxName(int box) { return "b" + std::to_string(box); }
 
+// Stored texts break lines with backslash-n; one line in a box reads them as blanks.
+std::string withBlanksForBreaks(std::string text)
+{
+    for (std::size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at))
+        text.replace(at, 2, " ");
+    return text;
+}
+
 } // namespace
 
 std::string mapToDot(const ConversationMap& map)
@@ -404,7 +412,7 @@ std::string mapToDot(const ConversationMap& map)
             break;
         case MapBox::Kind::Spoken:
             label = "Dialog" + std::to_string(b.number) + "\n" + (!b.hasSpeaker ? "?" : b.player ? "Player" : "Entity")
-                    + ": " + b.words;
+                    + ": " + withBlanksForBreaks(b.words);
             attrs = std::string("shape=box, style=\"rounded,filled\", fillcolor=")
                     + (b.player ? "\"#dbe8ff\"" : "\"#dff3df\"");
             break;

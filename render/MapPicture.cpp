@@ -96,7 +96,10 @@ QPainterPath sideCurve(const MapRect& s, const MapRect& t, bool right)
 {
     const QPointF a(right ? s.right() : s.x, s.centerY());
     const QPointF b(right ? t.right() : t.x, t.centerY());
-    const double bulge = (40.0 + std::min(std::abs(b.y() - a.y()) / 6.0, 220.0)) * (right ? 1 : -1);
+    // A cubic curve reaches three quarters of its bulge: it stays inside the room the layout
+    // leaves beside the boxes.
+    const double most = core::MapMetrics{}.sideRoom / 0.75 - 8.0;
+    const double bulge = std::min(most, 30.0 + std::abs(b.y() - a.y()) / 8.0) * (right ? 1 : -1);
     QPainterPath path(a);
     path.cubicTo(a + QPointF(bulge, 0), b + QPointF(bulge, 0), b);
     return path;
@@ -203,7 +206,7 @@ void paintMap(QPainter& p, const core::ConversationMap& map, const QRectF& visib
             if (!jump && words && !a.label.empty()) {
                 p.setPen(MapColours::removal());
                 const QPointF mid = path.pointAtPercent(0.5);
-                p.drawText(QRectF(mid.x() - 70, mid.y() - 16, 66, 14), Qt::AlignRight | Qt::AlignVCenter, qt(a.label));
+                p.drawText(QRectF(mid.x() - 34, mid.y() - 18, 68, 14), Qt::AlignCenter, qt(a.label));
             }
             break;
         }

@@ -14,16 +14,10 @@ namespace render {
 #if KIT_MAP_SVG
 bool mapSvgAvailable() { return true; }
 
-bool writeMapSvg(const core::ConversationMap& map, const QString& path, QString* error)
+bool writeMapSvg(const core::ConversationMap& map, QIODevice* device)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     QSvgGenerator svg;
-    svg.setOutputDevice(&file);
+    svg.setOutputDevice(device);
     svg.setSize(QSize(map.width(), map.height()));
     svg.setViewBox(QRect(0, 0, map.width(), map.height()));
     svg.setTitle(QStringLiteral("Conversation map"));
@@ -33,7 +27,13 @@ bool writeMapSvg(const core::ConversationMap& map, const QString& path, QString*
         p.fillRect(QRect(0, 0, map.width(), map.height()), Qt::white);
         paintMap(p, map, QRectF(0, 0, map.width(), map.height()), 1.0);
     }
-    if (!file.commit()) {
+    return true;
+}
+
+bool writeMapSvg(const core::ConversationMap& map, const QString& path, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !writeMapSvg(map, &file) || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;
@@ -42,6 +42,8 @@ bool writeMapSvg(const core::ConversationMap& map, const QString& path, QString*
 }
 #else
 bool mapSvgAvailable() { return false; }
+
+bool writeMapSvg(const core::ConversationMap&, QIODevice*) { return false; }
 
 bool writeMapSvg(const core::ConversationMap&, const QString&, QString* error)
 {

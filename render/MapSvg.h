@@ -6,11 +6,16 @@
 
 #include <QString>
 
+class QIODevice;
+
 namespace render {
 
 // Whether this build writes SVG.
 bool mapSvgAvailable();
-// Writes the whole map as SVG; false with the reason in error when it cannot.
+// Writes the whole map as SVG into an open device.
+bool writeMapSvg(const core::ConversationMap& map, QIODevice* device);
+// Writes the whole map as an SVG file (replacing the file only once it is complete); false with
+// the reason in error when it cannot.
 bool writeMapSvg(const core::ConversationMap& map, const QString& path, QString* error);
 
 } // namespace render
