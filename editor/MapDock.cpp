@@ -26,15 +26,6 @@ namespace {
 constexpr double kMinZoom = 0.05;
 constexpr double kMaxZoom = 4.0;
 
-QAction* shortcut(QWidget* owner, const QList<QKeySequence>& keys, const QString& name)
-{
-    auto* a = new QAction(name, owner);
-    a->setShortcuts(keys);
-    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    owner->addAction(a);
-    return a;
-}
-
 } // namespace
 
 MapView::MapView(ConversationDocument& document, QItemSelectionModel* selection, QWidget* parent)
@@ -65,12 +56,6 @@ MapView::MapView(ConversationDocument& document, QItemSelectionModel* selection,
         connect(selection_, &QItemSelectionModel::selectionChanged, this, &MapView::selectionMoved);
     }
 
-    connect(shortcut(this, {QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)}, QStringLiteral("Zoom in")),
-            &QAction::triggered, this, &MapView::zoomIn);
-    connect(shortcut(this, {QKeySequence::ZoomOut}, QStringLiteral("Zoom out")), &QAction::triggered, this,
-            &MapView::zoomOut);
-    connect(shortcut(this, {QKeySequence(Qt::CTRL | Qt::Key_0)}, QStringLiteral("Fit the map")), &QAction::triggered,
-            this, &MapView::fitToWindow);
 }
 
 const core::ConversationMap& MapView::map() const
@@ -367,6 +352,20 @@ int MapView::neighbour(int key) const
 void MapView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (key == Qt::Key_Plus || key == Qt::Key_Equal) {
+            zoomIn();
+            return;
+        }
+        if (key == Qt::Key_Minus) {
+            zoomOut();
+            return;
+        }
+        if (key == Qt::Key_0) {
+            fitToWindow();
+            return;
+        }
+    }
     if (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Left || key == Qt::Key_Right) {
         const int from = selectedBox();
         const int to = neighbour(key);
