@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 namespace render {
 
@@ -92,7 +94,20 @@ QPolygonF readingRoute(const core::ConversationMap& map, const MapArrow& a)
     return pts;
 }
 
-QPainterPath sideCurve(const MapRect& s, const MapRect& t, bool right)
+constexpr double kLongJump = 2000;
+
+// A vertical stretch of a lane beside the boxes that long jumps run along.
+struct LaneRun {
+    double x, top, bottom;
+    bool jump;
+};
+
+// A goto (right) or delete (left) from the side of s to the side of t. A jump across much of
+// the map runs straight out to a lane beside the boxes, along it and back: the path then holds
+// only the two ends near the visible rectangle, and the stretch along the lane goes to lane, to
+// be drawn once for all the jumps that share it (thousands of long jumps would otherwise each
+// stroke the same line).
+QPainterPath sideCurve(const MapRect& s, const MapRect& t, bool right, const QRectF& visible, LaneRun& lane)
 {
     const QPointF a(right ? s.right() : s.x, s.centerY());
     const QPointF b(right ? t.right() : t.x, t.centerY());
@@ -100,6 +115,23 @@ QPainterPath sideCurve(const MapRect& s, const MapRect& t, bool right)
     // leaves beside the boxes.
     const double most = core::MapMetrics{}.sideRoom / 0.75 - 8.0;
     const double bulge = std::min(most, 30.0 + std::abs(b.y() - a.y()) / 8.0) * (right ? 1 : -1);
+    if (std::abs(b.y() - a.y()) > kLongJump) {
+        const double x = (right ? std::max(a.x(), b.x()) : std::min(a.x(), b.x())) + bulge * 0.75;
+        const double top = visible.top() - 20, bottom = visible.bottom() + 20;
+        const auto near = [&](double y) { return y >= top && y <= bottom; };
+        lane = LaneRun{x, std::clamp(std::min(a.y(), b.y()), top, bottom), std::clamp(std::max(a.y(), b.y()), top, bottom), right};
+        QPainterPath path;
+        if (near(a.y())) {
+            path.moveTo(a);
+            path.lineTo(x, a.y());
+        }
+        if (near(b.y())) {
+            path.moveTo(x, b.y());
+            path.lineTo(b);
+        }
+        return path;
+    }
+    lane = LaneRun{0, 0, 0, right};
     QPainterPath path(a);
     path.cubicTo(a + QPointF(bulge, 0), b + QPointF(bulge, 0), b);
     return path;
@@ -170,6 +202,7 @@ void paintMap(QPainter& p, const core::ConversationMap& map, const QRectF& visib
 
     // Arrows.
     p.setFont(font);
+    std::vector<LaneRun> lanes;
     for (const MapArrow& a : map.arrows()) {
         if (!routeBounds(map, a).intersects(visible))
             continue;
@@ -194,16 +227,21 @@ void paintMap(QPainter& p, const core::ConversationMap& map, const QRectF& visib
         case MapArrow::Kind::Delete: {
             const bool jump = a.kind == MapArrow::Kind::Goto;
             const MapRect& t = boxes[static_cast<std::size_t>(a.to)].rect;
-            const QPainterPath path = sideCurve(s, t, jump);
+            LaneRun lane;
+            const QPainterPath path = sideCurve(s, t, jump, visible, lane);
+            if (lane.bottom > lane.top)
+                lanes.push_back(lane);
             QPen pen(jump ? MapColours::jump() : MapColours::removal(), jump ? 1.6 : 1.3);
             if (!jump)
                 pen.setStyle(Qt::DashLine);
             p.setPen(pen);
             p.setBrush(Qt::NoBrush);
             p.drawPath(path);
-            const QPointF end = path.pointAtPercent(1.0);
-            arrowHead(p, end, path.pointAtPercent(0.96), pen.color());
-            if (!jump && words && !a.label.empty()) {
+            // Both shapes arrive level with the target's side.
+            const QPointF end = path.currentPosition();
+            if (!path.isEmpty() && end == QPointF(jump ? t.right() : t.x, t.centerY()))
+                arrowHead(p, end, end + QPointF(jump ? 10 : -10, 0), pen.color());
+            if (!jump && words && !a.label.empty() && lane.bottom <= lane.top) {
                 p.setPen(MapColours::removal());
                 const QPointF mid = path.pointAtPercent(0.5);
                 p.drawText(QRectF(mid.x() - 34, mid.y() - 18, 68, 14), Qt::AlignCenter, qt(a.label));
@@ -226,6 +264,21 @@ void paintMap(QPainter& p, const core::ConversationMap& map, const QRectF& visib
             break;
         }
         }
+    }
+
+    // The lanes of long jumps, each stretch drawn once.
+    std::sort(lanes.begin(), lanes.end(), [](const LaneRun& l, const LaneRun& r) {
+        return std::tie(l.jump, l.x, l.top) < std::tie(r.jump, r.x, r.top);
+    });
+    for (std::size_t i = 0; i < lanes.size();) {
+        LaneRun run = lanes[i++];
+        while (i < lanes.size() && lanes[i].jump == run.jump && lanes[i].x == run.x && lanes[i].top <= run.bottom)
+            run.bottom = std::max(run.bottom, lanes[i++].bottom);
+        QPen pen(run.jump ? MapColours::jump() : MapColours::removal(), run.jump ? 1.6 : 1.3);
+        if (!run.jump)
+            pen.setStyle(Qt::DashLine);
+        p.setPen(pen);
+        p.drawLine(QPointF(run.x, run.top), QPointF(run.x, run.bottom));
     }
 
     // Boxes.
