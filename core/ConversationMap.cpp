@@ -115,9 +115,7 @@ int Builder::makeItem(const DialogNode* d)
             loose.items.push_back(makeItem(c));
         } else if (!textSeen && grammar::startsWith(t, kTextPrefix)) {
             textSeen = true;
-            MapBox& self = boxes[static_cast<std::size_t>(box)];
-            self.text = std::string(t.substr(kTextPrefix.size()));
-            self.words = firstWords(self.text, m.wordsLength);
+            boxes[static_cast<std::size_t>(box)].textNode = c;
         } else if (grammar::startsWith(t, kSpeakerPrefix)) {
             MapBox& self = boxes[static_cast<std::size_t>(box)];
             self.hasSpeaker = true;
@@ -216,12 +214,7 @@ void Builder::connect(int box, int after)
         const int groupAfter = g.choice ? after : static_cast<int>(boxes.size()) - 1;
         if (g.choice && decision) {
             const int first = g.items.empty() ? groupAfter : g.items.front();
-            std::string text;
-            const DialogNode* t = g.choice->firstChild();
-            if (t && grammar::startsWith(t->text(), kTextPrefix))
-                text = firstWords(t->text().substr(kTextPrefix.size()), m.labelLength);
-            std::string number(g.choice->text().substr(std::min<std::size_t>(g.choice->text().size(), 9)));
-            addArrow(MapArrow::Kind::Choice, box, first, g.choice, number + ": " + text, true);
+            addArrow(MapArrow::Kind::Choice, box, first, g.choice, {}, true);
             arrows.back().labelRect = g.label;
         }
         const std::vector<int> seq = g.items;
@@ -236,6 +229,7 @@ void ConversationMap::clear()
     boxes_.clear();
     arrows_.clear();
     byDialog_.clear();
+    firstProblems_.clear();
     endBox_ = -1;
     width_ = height_ = 0;
 }
@@ -301,7 +295,7 @@ void ConversationMap::build(const DialogTree& tree, const std::vector<Problem>* 
                 continue;
             MapBox& box = boxes_[static_cast<std::size_t>(it->second)];
             if (box.problems++ == 0)
-                box.problem = p.message;
+                firstProblems_.emplace(it->second, p.message);
         }
     }
 }
@@ -314,6 +308,32 @@ int ConversationMap::boxOf(const DialogNode* node) const
             return it->second;
     }
     return -1;
+}
+
+std::string_view MapBox::text() const
+{
+    return textNode ? textNode->text().substr(kTextPrefix.size()) : std::string_view();
+}
+
+std::string MapBox::words(std::size_t maxChars) const { return firstWords(text(), maxChars); }
+
+std::string MapArrow::text(std::size_t maxChars) const
+{
+    if (kind != Kind::Choice || !node)
+        return label;
+    const std::string_view choice = node->text();
+    std::string out(choice.substr(std::min<std::size_t>(choice.size(), 9)));  // after "Choice = "
+    out += ": ";
+    const DialogNode* t = node->firstChild();
+    if (t && grammar::startsWith(t->text(), kTextPrefix))
+        out += firstWords(t->text().substr(kTextPrefix.size()), maxChars);
+    return out;
+}
+
+std::string ConversationMap::problemOf(int box) const
+{
+    const auto it = firstProblems_.find(box);
+    return it == firstProblems_.end() ? std::string() : it->second;
 }
 
 int ConversationMap::boxOfDialog(const DialogNode* dialog) const
@@ -353,9 +373,8 @@ int ConversationMap::boxAt(int x, int y) const
 std::size_t ConversationMap::memoryUse() const
 {
     std::size_t bytes = sizeof(*this) + boxes_.capacity() * sizeof(MapBox) + arrows_.capacity() * sizeof(MapArrow);
-    for (const MapBox& b : boxes_)
-        bytes += (b.words.capacity() > 15 ? b.words.capacity() : 0) + (b.text.capacity() > 15 ? b.text.capacity() : 0)
-                 + (b.problem.capacity() > 15 ? b.problem.capacity() : 0);
+    for (const auto& [box, message] : firstProblems_)
+        bytes += sizeof(void*) * 2 + sizeof(int) + sizeof(std::string) + (message.capacity() > 15 ? message.capacity() : 0);
     for (const MapArrow& a : arrows_)
         bytes += a.label.capacity() > 15 ? a.label.capacity() : 0;
     // An unordered_map node per dialog plus its bucket.
@@ -412,7 +431,7 @@ std::string mapToDot(const ConversationMap& map)
             break;
         case MapBox::Kind::Spoken:
             label = "Dialog" + std::to_string(b.number) + "\n" + (!b.hasSpeaker ? "?" : b.player ? "Player" : "Entity")
-                    + ": " + withBlanksForBreaks(b.words);
+                    + ": " + withBlanksForBreaks(b.words());
             attrs = std::string("shape=box, style=\"rounded,filled\", fillcolor=")
                     + (b.player ? "\"#dbe8ff\"" : "\"#dff3df\"");
             break;
@@ -431,7 +450,7 @@ std::string mapToDot(const ConversationMap& map)
         std::string attrs;
         switch (a.kind) {
         case MapArrow::Kind::Next: attrs = "color=\"#333333\""; break;
-        case MapArrow::Kind::Choice: attrs = "color=\"#333333\", label=" + dotQuoted(a.label); break;
+        case MapArrow::Kind::Choice: attrs = "color=\"#333333\", label=" + dotQuoted(a.text()); break;
         case MapArrow::Kind::Goto: attrs = "color=\"#7b3fbf\", penwidth=1.5, constraint=false"; break;
         case MapArrow::Kind::Delete:
             attrs = "color=\"#c0392b\", style=dashed, constraint=false";

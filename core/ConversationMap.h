@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -32,37 +33,6 @@ struct MapRect {
     }
 };
 
-struct MapBox {
-    enum class Kind { Spoken, Decision, End };
-    Kind kind = Kind::Spoken;
-    const DialogNode* dialog = nullptr;  // null for the end
-    std::int64_t number = 0;             // the dialog's number (0 when its text holds none)
-    bool player = false;                 // Spoken: the player speaks
-    bool hasSpeaker = false;             // Spoken: a "Speaker = " node is there
-    std::string words;                   // Spoken: the first words of its text
-    std::string text;                    // Spoken: the whole text as stored
-    MapRect rect;
-    bool reachable = true;   // some route from Dialog1 arrives here
-    int problems = 0;        // findings of the conversation check on this dialog
-    std::string problem;     // the first of them
-};
-
-struct MapArrow {
-    enum class Kind {
-        Next,    // reading order: a dialog to the next, the end of a choice onwards, to the end
-        Choice,  // a decision to the first dialog of a choice (or onwards when it holds none)
-        Goto,    // a goto to its target
-        Delete,  // a delete to the dialog (or decision) it removes
-        Broken,  // a goto or delete naming nothing
-    };
-    Kind kind = Kind::Next;
-    int from = -1;  // box index
-    int to = -1;    // box index; -1 for Broken
-    const DialogNode* node = nullptr;  // the choice, goto or delete node (null for Next)
-    std::string label;                 // Choice: "k: text"; Delete: "choice k" or empty; Broken: why
-    MapRect labelRect;                 // Choice: where its label stands
-};
-
 struct MapMetrics {
     int boxWidth = 200;
     int spokenHeight = 60;
@@ -77,6 +47,47 @@ struct MapMetrics {
     std::size_t wordsLength = 48;
     std::size_t labelLength = 28;
 };
+
+struct MapBox {
+    enum class Kind { Spoken, Decision, End };
+    Kind kind = Kind::Spoken;
+    const DialogNode* dialog = nullptr;  // null for the end
+    std::int64_t number = 0;             // the dialog's number (0 when its text holds none)
+    bool player = false;                 // Spoken: the player speaks
+    bool hasSpeaker = false;             // Spoken: a "Speaker = " node is there
+    const DialogNode* textNode = nullptr; // Spoken: its "Text = " node
+    MapRect rect;
+    bool reachable = true;   // some route from Dialog1 arrives here
+    int problems = 0;        // findings of the conversation check on this dialog
+
+    // The texts are read from the tree when asked for (the map keeps no copies), so they are
+    // valid only while the tree is as the map was built from.
+    // Spoken: the whole text as stored.
+    std::string_view text() const;
+    // Spoken: the first words of its text.
+    std::string words(std::size_t maxChars = MapMetrics{}.wordsLength) const;
+};
+
+struct MapArrow {
+    enum class Kind {
+        Next,    // reading order: a dialog to the next, the end of a choice onwards, to the end
+        Choice,  // a decision to the first dialog of a choice (or onwards when it holds none)
+        Goto,    // a goto to its target
+        Delete,  // a delete to the dialog (or decision) it removes
+        Broken,  // a goto or delete naming nothing
+    };
+    Kind kind = Kind::Next;
+    int from = -1;  // box index
+    int to = -1;    // box index; -1 for Broken
+    const DialogNode* node = nullptr;  // the choice, goto or delete node (null for Next)
+    std::string label;                 // Delete: "choice k" or empty; Broken: why
+    MapRect labelRect;                 // Choice: where its label stands
+
+    // What the arrow is labelled with: for a choice "k: its first words", read from the tree
+    // when asked for; otherwise label.
+    std::string text(std::size_t maxChars = MapMetrics{}.labelLength) const;
+};
+
 
 class ConversationMap {
 public:
@@ -99,6 +110,8 @@ public:
     std::vector<int> arrowsTo(int box) const;
     // The box at a point, or -1.
     int boxAt(int x, int y) const;
+    // The first finding of the conversation check on a box ("" for none).
+    std::string problemOf(int box) const;
     // Bytes held, for measuring.
     std::size_t memoryUse() const;
 
@@ -108,6 +121,7 @@ private:
     std::vector<MapBox> boxes_;
     std::vector<MapArrow> arrows_;
     std::unordered_map<const DialogNode*, int> byDialog_;
+    std::unordered_map<int, std::string> firstProblems_;
     int endBox_ = -1;
     int width_ = 0;
     int height_ = 0;

@@ -100,7 +100,7 @@ int MapView::selectedBox() const
 QString MapView::selectedDescription() const
 {
     const int box = selectedBox();
-    return box < 0 ? QString() : render::describeMapBox(map().boxes()[static_cast<std::size_t>(box)]);
+    return box < 0 ? QString() : render::describeMapBox(map().boxes()[static_cast<std::size_t>(box)], map().problemOf(box));
 }
 
 void MapView::announce()
@@ -395,7 +395,7 @@ bool MapView::viewportEvent(QEvent* event)
         const QPointF at = toMap(help->pos());
         const int box = map().boxAt(static_cast<int>(at.x()), static_cast<int>(at.y()));
         if (box >= 0)
-            setToolTip(render::describeMapBox(map().boxes()[static_cast<std::size_t>(box)]));
+            setToolTip(render::describeMapBox(map().boxes()[static_cast<std::size_t>(box)], map().problemOf(box)));
         else
             setToolTip(QString());
     }

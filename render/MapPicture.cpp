@@ -151,7 +151,7 @@ QRectF routeBounds(const core::ConversationMap& map, const MapArrow& a)
 
 } // namespace
 
-QString describeMapBox(const MapBox& box)
+QString describeMapBox(const MapBox& box, const std::string& problem)
 {
     switch (box.kind) {
     case MapBox::Kind::End:
@@ -164,11 +164,11 @@ QString describeMapBox(const MapBox& box)
     const QString who = !box.hasSpeaker ? QStringLiteral("no speaker")
                         : box.player    ? QStringLiteral("Player")
                                         : QStringLiteral("Entity");
-    QString out = QStringLiteral("Dialog%1, %2: %3").arg(box.number).arg(who, shownText(box.text));
+    QString out = QStringLiteral("Dialog%1, %2: %3").arg(box.number).arg(who, shownText(std::string(box.text())));
     if (!box.reachable)
         out += QStringLiteral(" (no route reaches it)");
-    if (box.problems)
-        out += QStringLiteral(" (%1)").arg(qt(box.problem));
+    if (box.problems && !problem.empty())
+        out += QStringLiteral(" (%1)").arg(qt(problem));
     return out;
 }
 
@@ -219,7 +219,7 @@ void paintMap(QPainter& p, const core::ConversationMap& map, const QRectF& visib
                 const QRectF label = rectOf(a.labelRect).adjusted(kChoiceInset + 6, 2, 0, -2);
                 p.setPen(MapColours::reading());
                 p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-                           QFontMetricsF(font).elidedText(qt(a.label), Qt::ElideRight, std::max(40.0, label.width())));
+                           QFontMetricsF(font).elidedText(qt(a.text()), Qt::ElideRight, std::max(40.0, label.width())));
             }
             break;
         }
@@ -360,7 +360,7 @@ void paintMap(QPainter& p, const core::ConversationMap& map, const QRectF& visib
             p.setFont(font);
             const QRectF textRect = inner.adjusted(0, 16, 0, 0);
             const QFontMetricsF fm(font);
-            QString shown = shownText(b.words);
+            QString shown = shownText(b.words());
             p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                        fm.elidedText(shown, Qt::ElideRight, textRect.width() * 2 - 10));
         }

@@ -10,6 +10,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <string>
+
 #include <vector>
 
 class QImage;
@@ -58,6 +60,7 @@ double mapPictureScale(const core::ConversationMap& map);
 bool writeMapPng(const core::ConversationMap& map, const QString& path, QString* error);
 
 // What a screen reader says of a box: "Dialog3, Entity: Halt! Who goes there?".
-QString describeMapBox(const core::MapBox& box);
+// problem: the box's first finding of the conversation check, if any.
+QString describeMapBox(const core::MapBox& box, const std::string& problem = {});
 
 } // namespace render

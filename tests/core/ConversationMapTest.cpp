@@ -118,7 +118,7 @@ TEST_P(MapLayout, BoxesArrowsAndReach)
         if (a.kind != MapArrow::Kind::Choice)
             continue;
         for (const MapBox& b : m.boxes()) {
-            EXPECT_FALSE(a.labelRect.intersects(b.rect)) << a.label;
+            EXPECT_FALSE(a.labelRect.intersects(b.rect)) << a.text();
         }
     }
 
@@ -179,7 +179,7 @@ TEST(MapLayout, LocalEditsStayLocal)
     m2.build(t2);
     const auto at = [](const ConversationMap& m, const std::string& words) {
         for (const MapBox& b : m.boxes())
-            if (b.words == words)
+            if (b.words() == words)
                 return b.rect;
         return core::MapRect{-1, -1, 0, 0};
     };

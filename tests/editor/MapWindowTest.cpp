@@ -33,7 +33,7 @@ void example(Windows& w, bool withGoto = false)
 int boxOfText(const core::ConversationMap& map, const std::string& words)
 {
     for (std::size_t i = 0; i < map.boxes().size(); ++i)
-        if (map.boxes()[i].words == words)
+        if (map.boxes()[i].words() == words)
             return static_cast<int>(i);
     return -1;
 }
