@@ -247,6 +247,19 @@ void MapView::resizeEvent(QResizeEvent* event)
     updateScrollBars();
 }
 
+void MapView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (shownOnce_)
+        return;
+    // At first the whole map where texts stay legible, else as much of its width as fits.
+    shownOnce_ = true;
+    fitToWindow();
+    if (zoom_ < render::kMapNumbersOnly || zoom_ > 1.0)
+        setZoom(std::clamp(viewport()->width() / double(std::max(1, map().width())), render::kMapNumbersOnly, 1.0),
+                QPointF(0, 0));
+}
+
 void MapView::scrollContentsBy(int, int) { viewport()->update(); }
 
 void MapView::wheelEvent(QWheelEvent* event)

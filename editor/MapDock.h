@@ -61,6 +61,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -91,6 +92,7 @@ private:
     QPoint dragFrom_;
     bool dragging_ = false;
     int cameFrom_ = -1;  // the box the arrow keys came from, for moving sideways
+    bool shownOnce_ = false;
 };
 
 class MapDock : public QDockWidget {
