@@ -556,18 +556,7 @@ void TForm1::CheckConversation1Click()
             // allows, so the tree keeps its width; where it does not, the panel takes no
             // more than the tree can give (the tree keeps its minimum width).
             const int wanted = problemsDock_->sizeHint().width();
-            if (!isMaximized() && !isFullScreen()) {
-                // Measured on the frame (title bar and borders included), so that the whole
-                // window stays on the screen.
-                const QRect outer = frameGeometry(), inner = geometry();
-                const QMargins borders(inner.left() - outer.left(), inner.top() - outer.top(),
-                                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
-                QRect frame = outer;
-                const QScreen* screen = this->screen();
-                const int widest = screen ? screen->availableGeometry().width() : frame.width() + wanted;
-                frame.setWidth(qMin(frame.width() + wanted, qMax(widest, frame.width())));
-                setGeometry(ui::keptOnScreen(frame, screen).marginsRemoved(borders));
-            }
+            ui::widenOnScreen(this, wanted);
             const int spare = centralWidget()->width() - centralWidget()->minimumSizeHint().width();
             const int room = qMax(problemsDock_->minimumSizeHint().width(), qMin(wanted, spare));
             resizeDocks({problemsDock_}, {room}, Qt::Horizontal);

@@ -44,16 +44,8 @@ void TForm1::ConversationMap1Click()
         if (!placed) {
             addDockWidget(Qt::LeftDockWidgetArea, mapDock_);
             const int wanted = mapDock_->sizeHint().width();
-            if (!isMaximized() && !isFullScreen() && isVisible()) {
-                const QRect outer = frameGeometry(), inner = geometry();
-                const QMargins borders(inner.left() - outer.left(), inner.top() - outer.top(),
-                                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
-                QRect frame = outer;
-                const QScreen* screen = this->screen();
-                const int widest = screen ? screen->availableGeometry().width() : frame.width() + wanted;
-                frame.setWidth(qMin(frame.width() + wanted, qMax(widest, frame.width())));
-                setGeometry(ui::keptOnScreen(frame, screen).marginsRemoved(borders));
-            }
+            if (isVisible())
+                ui::widenOnScreen(this, wanted);
             const int spare = centralWidget()->width() - centralWidget()->minimumSizeHint().width();
             if (isVisible() && spare < kNarrowestDockedMap) {
                 mapDock_->setFloating(true);
