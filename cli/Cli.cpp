@@ -4,6 +4,7 @@
 #include "cli/GenerateCommand.h"
 #include "cli/JsonForest.h"
 #include "cli/LintCommand.h"
+#include "cli/MapCommand.h"
 
 #include "core/ConversationCheck.h"
 #include "core/Cp1252.h"
@@ -78,6 +79,14 @@ const char* const kUsage =
     "                        Prints FILE:TREE_INDEX: message per problem, or with\n"
     "                        --json an array of {index, dialog, kind, message}.\n"
     "                        Exits 0 without problems, 3 with problems.\n"
+    "  map FILE [--format svg|png|dot] [-o OUT]\n"
+    "                        Draw the conversation as a flowchart, as the editor's\n"
+    "                        Conversation map does: a box per dialog, the reading\n"
+    "                        order, the branches of decisions, gotos, deletes and\n"
+    "                        references to nothing. DOT is Graphviz's format, for\n"
+    "                        laying the chart out with its tools. Without --format\n"
+    "                        the extension of OUT decides (DOT for any other); without\n"
+    "                        -o the picture goes to standard output.\n"
     "  --help                Show this text.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file could not be read, written or generated,\n"
@@ -243,6 +252,8 @@ int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
             return runGenerate(args, out, err, programFolder(argv[0]));
         if (command == "lint")
             return runLint(args, out, err, programFolder(argv[0]));
+        if (command == "map")
+            return runMap(args, out, err);
     } catch (const core::Failure& f) {
         err << "convoria-cli: " << f.what() << "\n";
         return 1;

@@ -8,6 +8,7 @@
 #include "core/StrOperants.h"
 #include "editor/DialogTreeModel.h"
 #include "editor/DialogTreeView.h"
+#include "editor/MapDock.h"
 #include "editor/PPlace.h"
 #include "editor/PlayWindow.h"
 #include "editor/ProblemsDock.h"
@@ -392,6 +393,7 @@ void TForm1::buildMenu()
     file->addSeparator();
     Save1 = action(file, QStringLiteral("Save1"), QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S), &TForm1::Save1Click);
     SaveAs1 = action(file, QStringLiteral("SaveAs1"), QStringLiteral("Save &As..."), {}, &TForm1::SaveAs1Click);
+    ExportMap1 = action(file, QStringLiteral("ExportMap1"), QStringLiteral("Export &map\u2026"), {}, &TForm1::ExportMap1Click);
     file->addSeparator();
     Exit1 = action(file, QStringLiteral("Exit1"), QStringLiteral("&Close"), {}, &TForm1::Exit1Click);
 
@@ -421,6 +423,8 @@ void TForm1::buildMenu()
                                QKeySequence(Qt::Key_F5), &TForm1::PlayConversation1Click);
     PlayFromSelected1 = action(tools, QStringLiteral("PlayFromSelected1"), QStringLiteral("Play from selected &dialog"),
                                QKeySequence(Qt::SHIFT | Qt::Key_F5), &TForm1::PlayFromSelected1Click);
+    ConversationMap1 = action(tools, QStringLiteral("ConversationMap1"), QStringLiteral("Conversation &map"),
+                              QKeySequence(Qt::Key_F6), &TForm1::ConversationMap1Click);
 
     About1 = menuBar()->addAction(QStringLiteral("&About"));
     About1->setObjectName(QStringLiteral("About1"));
@@ -434,6 +438,8 @@ void TForm1::FormCreate(const QString& commandLineFile)
     ReadRecent();
     // The panels are made when first asked for; they take their remembered places then.
     panelsRestored_ = restoreState(settings::mainWindowPanels());
+    if (settings::mapShown())
+        ConversationMap1Click();
     configFolder_ = QDir::toNativeSeparators(ui::programPath(QStringLiteral("Configs"))) + QDir::separator();
     if (!commandLineFile.isEmpty() && QFileInfo(commandLineFile).isFile())
         ui::runCommand(this, [&] { openDocument(commandLineFile, true); });
@@ -552,18 +558,7 @@ void TForm1::CheckConversation1Click()
             // allows, so the tree keeps its width; where it does not, the panel takes no
             // more than the tree can give (the tree keeps its minimum width).
             const int wanted = problemsDock_->sizeHint().width();
-            if (!isMaximized() && !isFullScreen()) {
-                // Measured on the frame (title bar and borders included), so that the whole
-                // window stays on the screen.
-                const QRect outer = frameGeometry(), inner = geometry();
-                const QMargins borders(inner.left() - outer.left(), inner.top() - outer.top(),
-                                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
-                QRect frame = outer;
-                const QScreen* screen = this->screen();
-                const int widest = screen ? screen->availableGeometry().width() : frame.width() + wanted;
-                frame.setWidth(qMin(frame.width() + wanted, qMax(widest, frame.width())));
-                setGeometry(ui::keptOnScreen(frame, screen).marginsRemoved(borders));
-            }
+            ui::widenOnScreen(this, wanted);
             const int spare = centralWidget()->width() - centralWidget()->minimumSizeHint().width();
             const int room = qMax(problemsDock_->minimumSizeHint().width(), qMin(wanted, spare));
             resizeDocks({problemsDock_}, {room}, Qt::Horizontal);
@@ -602,6 +597,8 @@ void TForm1::openPlay(const DialogNode* from)
                 activateWindow();
             },
             this);
+    if (mapDock_)
+        mapDock_->followPlay(playWindow_);
     playWindow_->show();
     playWindow_->play(from);
     playWindow_->raise();
@@ -896,7 +893,7 @@ void TForm1::Edit3Change() { document_->setSearchPosition(-1); }
 void TForm1::closeEvent(QCloseEvent* event)
 {
     if (FormClose()) {
-        if (problemsDock_)
+        if (problemsDock_ || mapDock_)
             settings::setMainWindowPanels(saveState());
         event->accept();
     } else {

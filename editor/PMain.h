@@ -33,6 +33,7 @@ namespace convoria {
 class DialogTreeModel;
 enum class Picture;
 class DialogTreeView;
+class MapDock;
 class PlayWindow;
 class ProblemsDock;
 class SpinEdit;
@@ -84,6 +85,8 @@ public:
     ProblemsDock* problemsDock() const { return problemsDock_; }
     // The play window, created by the first Play conversation (null before).
     PlayWindow* playWindow() const { return playWindow_; }
+    // The conversation map, created by the first Conversation map (null before; PMainMap.cpp).
+    MapDock* mapDock() const { return mapDock_; }
 
     // --- document (bodies in PMainDocument.cpp) ---
     // The open sequence: load path, caption, document path, expand, placement list,
@@ -151,6 +154,8 @@ public slots:
     void PlayConversation1Click();  // Play conversation: from Dialog1
     void PlayFromSelected1Click();  // Play from the selected dialog
     void About1Click();
+    void ConversationMap1Click();  // Conversation map: the map beside the tree
+    void ExportMap1Click();        // Export map: the map as SVG or PNG
 
     // Undo and redo (PMainUndo.cpp).
     void Undo1Click();
@@ -200,6 +205,7 @@ private:
     bool panelsRestored_ = false;  // the remembered places of the panels were read
     PlayWindow* playWindow_ = nullptr;
     QSpacerItem* treeFoot_ = nullptr;  // room below the update field
+    MapDock* mapDock_ = nullptr;
 
 public:
     // Controls, named as in the layout.
@@ -259,6 +265,8 @@ public:
     QAction* PlayConversation1 = nullptr;
     QAction* PlayFromSelected1 = nullptr;
     QAction* About1 = nullptr;
+    QAction* ConversationMap1 = nullptr;
+    QAction* ExportMap1 = nullptr;
 };
 
 // While it lives, moves of the tree's selection are side effects of an edit, not the

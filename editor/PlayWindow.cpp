@@ -463,6 +463,7 @@ void PlayWindow::render()
     ShowInEditorButton->setEnabled(s.dialog || s.culprit);
     paintButtons();
     refreshLists();
+    emit screenShown();
 }
 
 void PlayWindow::paintButtons()

@@ -89,6 +89,11 @@ public:
 
     static QString readingRules();
 
+signals:
+    // A screen was shown (a start, a step, a step back, the play taken up after a change).
+    void screenShown();
+
+public:
     PanelView* Panel = nullptr;
     QLabel* PlayStatus = nullptr;   // "Dialog 3 · Entity"
     QLabel* FitProblems = nullptr;  // the lines that will not fit, of this screen

@@ -9,6 +9,7 @@ namespace {
 
 const char* const kKeepReferences = "Editing/KeepReferencesOnDialogs";
 const char* const kMainWindowPanels = "Window/MainWindowPanels";
+const char* const kMapShown = "Window/MapShown";
 
 // The system's own place (the registry on Windows) unless a test has chosen files.
 QSettings store()
@@ -26,5 +27,9 @@ void setKeepReferences(bool on) { store().setValue(QLatin1String(kKeepReferences
 QByteArray mainWindowPanels() { return store().value(QLatin1String(kMainWindowPanels)).toByteArray(); }
 
 void setMainWindowPanels(const QByteArray& state) { store().setValue(QLatin1String(kMainWindowPanels), state); }
+
+bool mapShown() { return store().value(QLatin1String(kMapShown), false).toBool(); }
+
+void setMapShown(bool shown) { store().setValue(QLatin1String(kMapShown), shown); }
 
 } // namespace convoria::settings

@@ -16,4 +16,8 @@ void setKeepReferences(bool on);
 QByteArray mainWindowPanels();
 void setMainWindowPanels(const QByteArray& state);
 
+// Whether the conversation map was open when the author last closed or opened it.
+bool mapShown();
+void setMapShown(bool shown);
+
 } // namespace convoria::settings

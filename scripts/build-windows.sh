@@ -76,7 +76,7 @@ cp README.md DEVELOPING.md "$folder/"
 sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
 # convoria-cli.exe does not import Qt: lint's fit check is a plugin beside it, which does.
 cp "$build/kit/kit/Convoria.exe" "$build/kit/kit/Vistrel.exe" "$build/kit/kit/convoria-cli.exe" \
-   "$build/kit/kit/convoria-cli-fit.dll" "$build/kit/kit/make_example.exe" "$folder/"
+   "$build/kit/kit/convoria-cli-fit.dll" "$build/kit/kit/convoria-cli-map.dll" "$build/kit/kit/make_example.exe" "$folder/"
 cp "$qt/bin/Qt6Core.dll" "$qt/bin/Qt6Gui.dll" "$qt/bin/Qt6Widgets.dll" "$folder/"
 # The plugins the programs load: the window system (convoria-cli's fit check and make_example
 # draw offscreen), the JPEG reader for Vistrel's scene pictures, the native style. PCX is read by

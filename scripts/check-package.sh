@@ -168,6 +168,18 @@ if echo "$trace" | grep -q "convoria-cli-fit.so" && echo "$trace" | grep -q "lib
 else
   fail "convoria-cli lint did not load its plugin: $(echo "$trace" | grep -v '^ *[0-9]*:' | head -5)"
 fi
+# The map's pictures: a second plugin beside the fit check's, with Qt's SVG module.
+map_plugin=$(cd "$usr" && find lib -name 'convoria-cli-map.so' | head -1)
+[ -n "$map_plugin" ] && pass "the map pictures plugin is /usr/$map_plugin" || fail "no convoria-cli-map.so below /usr/lib"
+case "$depends" in
+  *libqt6svg6*) pass "declares Qt's SVG module for the map's pictures" ;;
+  *) fail "dependencies without Qt 6 SVG: '$depends'" ;;
+esac
+map_svg=$(run "$usr/bin/convoria-cli" map "$example" --format svg 2>&1 || true)
+case "$map_svg" in
+  *"<svg"*Dialog1*) pass "convoria-cli map draws SVG through /usr/$map_plugin" ;;
+  *) fail "convoria-cli map --format svg: $(echo "$map_svg" | head -3)" ;;
+esac
 for f in Fonts/dummy_font1.txt Fonts/dummy_font2.txt Fonts/dummy_font3.txt; do
   cmp -s "$usr/share/convoria/$f" "$data/$f" || fail "$f was not copied into the data folder"
 done

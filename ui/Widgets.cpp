@@ -90,4 +90,20 @@ void keepOnScreenWhenShown(QWidget* window)
     window->installEventFilter(new OnScreenKeeper(window));
 }
 
+void widenOnScreen(QWidget* window, int wanted)
+{
+    if (window->isMaximized() || window->isFullScreen())
+        return;
+    // Measured on the frame (title bar and borders included), so that the whole window stays
+    // on the screen.
+    const QRect outer = window->frameGeometry(), inner = window->geometry();
+    const QMargins borders(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                           outer.bottom() - inner.bottom());
+    QRect frame = outer;
+    const QScreen* screen = window->screen();
+    const int widest = screen ? screen->availableGeometry().width() : frame.width() + wanted;
+    frame.setWidth(qMin(frame.width() + wanted, qMax(widest, frame.width())));
+    window->setGeometry(keptOnScreen(frame, screen).marginsRemoved(borders));
+}
+
 } // namespace ui

@@ -21,6 +21,10 @@ int widthForText(const QWidget* control);
 // frame moved (not resized) so that it lies inside the screen's available area.
 QRect keptOnScreen(QRect frame, const QScreen* screen);
 
+// Makes a window (not maximised or full screen) wider by wanted where its screen allows, its
+// frame (title bar and borders included) kept inside the screen's available area.
+void widenOnScreen(QWidget* window, int wanted);
+
 // Whenever window is shown, moves it so that its frame (title bar and borders included, as
 // soon as the window system reports them) lies inside its screen's available area.
 void keepOnScreenWhenShown(QWidget* window);
