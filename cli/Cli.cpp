@@ -4,6 +4,7 @@
 #include "cli/GenerateCommand.h"
 #include "cli/JsonForest.h"
 #include "cli/LintCommand.h"
+#include "cli/StringsCommand.h"
 
 #include "core/ConversationCheck.h"
 #include "core/Cp1252.h"
@@ -78,6 +79,25 @@ const char* const kUsage =
     "                        Prints FILE:TREE_INDEX: message per problem, or with\n"
     "                        --json an array of {index, dialog, kind, message}.\n"
     "                        Exits 0 without problems, 3 with problems.\n"
+    "  strings export FILE -o OUT [--update EXISTING] [--language LANG]\n"
+    "                        Write the spoken and choice texts for translators: a\n"
+    "                        gettext template (OUT.pot), a language's OUT.po, or\n"
+    "                        OUT.csv. With --update, the translations of EXISTING\n"
+    "                        are kept, changed texts get fuzzy suggestions and texts\n"
+    "                        no longer used become obsolete entries.\n"
+    "  strings apply FILE TRANSLATION -o OUT.dlg [--code-page N] [--allow-changes]\n"
+    "                        Write the conversation with every translated text\n"
+    "                        replaced, in the Windows code page of the translation's\n"
+    "                        language (or N; 1252 by default). Untranslated and fuzzy\n"
+    "                        texts stay as they are and are listed. Texts the code\n"
+    "                        page cannot hold or longer than 255 characters are\n"
+    "                        refused as build refuses them.\n"
+    "  strings status FILE TRANSLATION [--code-page N] [--json]\n"
+    "                        Counts of translated, untranslated, fuzzy and obsolete\n"
+    "                        entries; texts left untranslated; translated lines that\n"
+    "                        do not fit the panel, missing glyphs and characters the\n"
+    "                        code page cannot hold. Exits 0 when complete and clean,\n"
+    "                        3 otherwise.\n"
     "  --help                Show this text.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file could not be read, written or generated,\n"
@@ -243,6 +263,8 @@ int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
             return runGenerate(args, out, err, programFolder(argv[0]));
         if (command == "lint")
             return runLint(args, out, err, programFolder(argv[0]));
+        if (command == "strings")
+            return runStrings(args, out, err);
     } catch (const core::Failure& f) {
         err << "convoria-cli: " << f.what() << "\n";
         return 1;

@@ -16,6 +16,8 @@ constexpr char32_t kHigh[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+} // namespace
+
 void appendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -68,6 +70,8 @@ char32_t nextCodePoint(std::string_view text, std::size_t& i)
     i += static_cast<std::size_t>(extra) + 1;
     return cp;
 }
+
+namespace {
 
 char toCp1252(char32_t cp)
 {

@@ -26,6 +26,12 @@ StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars);
 // Number of characters (code points; a malformed byte counts as one).
 std::size_t utf8Length(std::string_view text);
 
+// Appends one character as UTF-8 (code points below 0x10000).
+void appendUtf8(std::string& out, char32_t cp);
+// Decodes the character at text[i] and advances i; a malformed byte yields U+FFFD and counts
+// as one character.
+char32_t nextCodePoint(std::string_view text, std::size_t& i);
+
 // True when every byte is below 0x80.
 bool isAscii(std::string_view bytes);
 
