@@ -101,7 +101,11 @@ TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileNam
     TranslationCatalog catalog;
     std::unordered_map<std::string, std::size_t> bySource;
     std::string previous;
+    // The choices of a decision are shown together, after the line before the decision.
+    std::unordered_map<const DialogNode*, std::string> beforeDecision;
     for (const DialogNode* n = tree.firstTopLevel(); n; n = n->nextInTreeOrder()) {
+        if (grammar::isDialog(n->text()) && grammar::isDecisionDialog(n))
+            beforeDecision[n] = previous;
         if (!isTranslatableText(n))
             continue;
         std::string source = textForTranslator(n->text().substr(kTextPrefix.size()));
@@ -115,7 +119,10 @@ TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileNam
         if (added) {
             TranslationEntry entry;
             entry.source = source;
-            entry.context = previous;
+            const DialogNode* choice = n->parent();
+            const auto decision = grammar::isChoice(choice->text()) && choice->parent()
+                                      ? beforeDecision.find(choice->parent()) : beforeDecision.end();
+            entry.context = decision != beforeDecision.end() ? decision->second : previous;
             entry.maxLength = kMaxStoredText;
             catalog.entries.push_back(std::move(entry));
         }

@@ -93,10 +93,12 @@ TEST(Translation, TheCatalogHoldsEachSpokenAndChoiceTextOnceInReadingOrder)
     EXPECT_EQ(passage.context, first.source);
     EXPECT_EQ(catalog.entries[2].source, "Can you take me across?");
     EXPECT_EQ(catalog.entries[2].kind(), "choice");
+    EXPECT_EQ(catalog.entries[2].context, passage.source);  // the choices follow the line before them
     EXPECT_EQ(catalog.entries[3].source, "Forty coins.");  // inside the first choice
     EXPECT_EQ(catalog.entries[3].context, "Can you take me across?");
     EXPECT_EQ(catalog.entries[3].places, (std::vector<std::string>{"talk.dlg:Dialog4"}));
     EXPECT_EQ(catalog.entries[4].source, "Never mind.");
+    EXPECT_EQ(catalog.entries[4].context, passage.source);
 }
 
 // The rule every test translation follows: recognisably different, with letters beyond ASCII.
