@@ -14,6 +14,7 @@
 #include "core/PlatformFiles.h"
 #include "core/References.h"
 #include "core/SafeFile.h"
+#include "core/TranslationCheck.h"
 #include "core/TranslationFiles.h"
 
 #include <nlohmann/json.hpp>
@@ -108,11 +109,6 @@ std::optional<int> codePageFor(const Words& words, const core::TranslationCatalo
     return core::codePageForLanguage(core::languageOfTranslation(catalog, path));
 }
 
-std::string codePageText(int page)
-{
-    return "Windows-" + std::to_string(page) + " (" + core::codePageName(page) + ")";
-}
-
 // One line per text the code page or the length limit would change.
 void listChanges(const core::SaveChanges& changes, int page, const std::string& lead, std::ostream& err)
 {
@@ -126,7 +122,7 @@ void listChanges(const core::SaveChanges& changes, int page, const std::string& 
         if (change.shortened)
             line += ": " + std::to_string(fit.length) + " characters cut to " + std::to_string(core::kMaxStoredText);
         if (change.replaced)
-            line += ": characters that " + codePageText(page) + " cannot hold (" + plainDumpText(fit.unstorable)
+            line += ": characters that " + core::codePageText(page) + " cannot hold (" + plainDumpText(fit.unstorable)
                     + ") written as \"?\"";
         err << line << '\n';
     }
@@ -174,7 +170,7 @@ int runApply(const Words& words, std::ostream& err)
     if (changes.count > 0 && !words.allowChanges) {
         listChanges(changes, *page, lead, err);
         err << lead << "nothing written: " << changes.count << (changes.count == 1 ? " text" : " texts")
-            << " would be shortened or changed in " << codePageText(*page)
+            << " would be shortened or changed in " << core::codePageText(*page)
             << " (give --allow-changes to write them so)\n";
         return 1;
     }
@@ -182,7 +178,7 @@ int runApply(const Words& words, std::ostream& err)
     listChanges(changes, *page, lead + "changed: ", err);
     listKept(applied, lead, err);
     err << lead << applied.translatedTexts << " texts translated, " << applied.kept.size()
-        << " kept in the source language; written in " << codePageText(*page) << '\n';
+        << " kept in the source language; written in " << core::codePageText(*page) << '\n';
     return 0;
 }
 
@@ -196,76 +192,40 @@ std::string panelConfigOf(const core::DialogTree& tree)
     return core::fileExists(path) ? path : std::string();
 }
 
-bool isFitProblem(core::ProblemKind kind)
-{
-    switch (kind) {
-    case core::ProblemKind::LineTooWide:
-    case core::ProblemKind::LinesBelowPanel:
-    case core::ProblemKind::ChoiceTooWide:
-    case core::ProblemKind::MissingGlyph:
-    case core::ProblemKind::ChoiceBelowPanel:
-    case core::ProblemKind::ChoiceOverNextButton:
-        return true;
-    default:
-        return false;
-    }
-}
-
 int runStatus(const Words& words, std::ostream& out, std::ostream& err)
 {
     if (words.files.size() != 2)
         return usageError(err, "status needs FILE and TRANSLATION");
     const std::string lead = "convoria-cli strings status: ";
-    std::vector<core::Problem> problems;
     std::vector<std::string> notes;
     core::TranslationCatalog catalog;
-    core::AppliedTranslation applied;
-    int page = core::kDefaultCodePage;
+    core::TranslationReport report;
     try {
         catalog = core::readTranslationFile(words.files[1]);
         int status = 0;
-        const std::optional<int> chosen = codePageFor(words, catalog, words.files[1], err, status);
-        if (!chosen)
+        const std::optional<int> page = codePageFor(words, catalog, words.files[1], err, status);
+        if (!page)
             return status;
-        page = *chosen;
         core::LoadedDialog loaded = core::readDialogFile(words.files[0]);
-        applied = core::applyTranslation(loaded.tree, catalog);
         std::unique_ptr<LintFit> fit;
         core::IniDocument ini;
-        core::CheckOptions options;
-        options.checkFiles = false;
         const std::string panelConfig = panelConfigOf(loaded.tree);
         if (!panelConfig.empty()) {
             ini = core::IniDocument::readFile(panelConfig);
-            options.panelConfig = &ini;
             fit = openLintFit(core::panelConfigFrom(ini), notes);
-            options.fit = fit ? fit->fit() : nullptr;
         }
-        for (core::Problem& p : core::checkConversation(loaded.tree, options))
-            if (isFitProblem(p.kind))
-                problems.push_back(std::move(p));
-        const core::SaveChanges changes =
-            core::textsChangedBySave(loaded.tree, std::numeric_limits<std::size_t>::max(), page);
-        for (const core::SaveChange& c : changes.first) {
-            const core::StoredTextFit stored = core::storedTextFit(c.node->text(), core::kMaxStoredText, page);
-            if (c.replaced)
-                problems.push_back({c.index, c.dialog, core::ProblemKind::UnstorableCharacters,
-                                    std::string(c.node->text()) + ": characters that " + codePageText(page)
-                                        + " cannot hold: " + stored.unstorable});
-            if (c.shortened)
-                problems.push_back({c.index, c.dialog, core::ProblemKind::TextTooLong,
-                                    std::string(c.node->text()) + ": " + std::to_string(stored.length)
-                                        + " characters; the file keeps " + std::to_string(core::kMaxStoredText)});
-        }
-        std::stable_sort(problems.begin(), problems.end(),
-                         [](const core::Problem& a, const core::Problem& b) { return a.index < b.index; });
+        report = core::checkTranslation(loaded.tree, catalog, *page, fit ? fit->fit() : nullptr,
+                                        panelConfig.empty() ? nullptr : &ini);
     } catch (const core::Failure& failure) {
         err << lead << failure.what() << '\n';
         return 1;
     }
+    const std::vector<core::Problem>& problems = report.problems;
+    const core::AppliedTranslation& applied = report.applied;
+    const int page = report.codePage;
     for (const std::string& note : notes)
         err << lead << "note: " << note << '\n';
-    const core::TranslationCounts counts = core::countEntries(catalog);
+    const core::TranslationCounts& counts = report.counts;
     if (words.json) {
         using ordered = nlohmann::ordered_json;
         ordered kept = ordered::array();
@@ -290,14 +250,14 @@ int runStatus(const Words& words, std::ostream& out, std::ostream& err)
     } else {
         out << plainDumpText(words.files[1]) << ": " << counts.translated << " translated, " << counts.untranslated
             << " untranslated, " << counts.fuzzy << " fuzzy, " << counts.obsolete << " obsolete; written in "
-            << codePageText(page) << '\n';
+            << core::codePageText(page) << '\n';
         for (const core::KeptText& k : applied.kept)
             out << plainDumpText(words.files[0]) << ':' << k.index << ": Dialog" << k.dialog << ' '
                 << (k.fuzzy ? "fuzzy" : "untranslated") << ": " << quotedStart(k.source) << '\n';
         for (const core::Problem& p : problems)
             out << plainDumpText(words.files[0]) << ':' << p.index << ": " << plainDumpText(p.message) << '\n';
     }
-    return applied.kept.empty() && problems.empty() && counts.fuzzy == 0 ? 0 : kProblemsFound;
+    return report.clean() ? 0 : kProblemsFound;
 }
 
 } // namespace
