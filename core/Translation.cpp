@@ -237,6 +237,35 @@ TranslationCounts countEntries(const TranslationCatalog& catalog)
     return counts;
 }
 
+TranslationLookup::TranslationLookup(const TranslationCatalog& catalog)
+{
+    for (const TranslationEntry& e : catalog.entries)
+        if (e.translated())
+            stored_.emplace(storedText(e.source), storedText(e.translation));
+}
+
+std::string TranslationLookup::translate(std::string_view stored) const
+{
+    const auto it = stored_.find(std::string(stored));
+    return it == stored_.end() ? std::string(stored) : it->second;
+}
+
+void copyTree(const DialogTree& from, DialogTree& to)
+{
+    to.clear();
+    std::unordered_map<const DialogNode*, DialogNode*> copies;
+    copies.reserve(static_cast<std::size_t>(from.count()));
+    for (const DialogNode* n = from.firstTopLevel(); n; n = n->nextInTreeOrder()) {
+        DialogNode* copy = n->parent() ? to.addChild(copies.at(n->parent()), n->text()) : to.addTopLevel(n->text());
+        to.setAttributes(copy, n->imageIndex(), n->selectedIndex(), n->stateIndex(), n->overlayIndex(), n->data());
+        if (n->bold())
+            to.SetNodeBoldState(copy, true);
+        if (n->hasChildren())
+            copies.emplace(n, copy);
+    }
+    to.setDialogCounter(from.dialogCounter());
+}
+
 AppliedTranslation applyTranslation(DialogTree& tree, const TranslationCatalog& catalog)
 {
     std::unordered_map<std::string_view, const TranslationEntry*> bySource;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,24 @@ struct AppliedTranslation {
 };
 // Replaces every text node of the tree that has a translated entry with its translation.
 AppliedTranslation applyTranslation(DialogTree& tree, const TranslationCatalog& catalog);
+
+// The translated form of stored texts, for showing a conversation in a language without
+// building it: source text (as stored) -> translation (as stored) of every translated entry.
+class TranslationLookup {
+public:
+    TranslationLookup() = default;
+    explicit TranslationLookup(const TranslationCatalog& catalog);
+    bool empty() const { return stored_.empty(); }
+    // The stored text in the language; the text itself when it has no translation.
+    std::string translate(std::string_view stored) const;
+
+private:
+    std::unordered_map<std::string, std::string> stored_;
+};
+
+// A copy of the whole tree (texts, attributes, bold states and the dialog counter), to build or
+// play a language without touching the original.
+void copyTree(const DialogTree& from, DialogTree& to);
 
 // Whether a node is a spoken or choice text the catalog holds (a "Text = " node in a dialog
 // or a choice).

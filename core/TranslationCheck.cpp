@@ -3,6 +3,7 @@
 
 #include "core/CodePages.h"
 #include "core/DialogFile.h"
+#include "core/References.h"
 
 #include <algorithm>
 #include <limits>
@@ -44,20 +45,25 @@ TranslationReport checkTranslation(DialogTree& tree, const TranslationCatalog& c
         options.checkFiles = false;
         options.fit = fit;
         options.panelConfig = panelConfig;
-        for (Problem& p : checkConversation(tree, options))
-            if (isFitProblem(p.kind))
-                report.problems.push_back(std::move(p));
+        for (Problem& p : checkConversation(tree, options)) {
+            if (!isFitProblem(p.kind))
+                continue;
+            // Named by the text in the language, which the translator searches for.
+            if (const DialogNode* node = tree.nodeAt(p.index); node && isTranslatableText(node))
+                p.message = "\"" + firstWords(node->text().substr(7), 40) + "\": " + p.message;
+            report.problems.push_back(std::move(p));
+        }
     }
     const SaveChanges changes = textsChangedBySave(tree, std::numeric_limits<std::size_t>::max(), codePage);
     for (const SaveChange& c : changes.first) {
         const StoredTextFit stored = storedTextFit(c.node->text(), kMaxStoredText, codePage);
         if (c.replaced)
             report.problems.push_back({c.index, c.dialog, ProblemKind::UnstorableCharacters,
-                                       std::string(c.node->text()) + ": characters that " + codePageText(codePage)
+                                       "\"" + firstWords(c.node->text(), 40) + "\": characters that " + codePageText(codePage)
                                            + " cannot hold: " + stored.unstorable});
         if (c.shortened)
             report.problems.push_back({c.index, c.dialog, ProblemKind::TextTooLong,
-                                       std::string(c.node->text()) + ": " + std::to_string(stored.length)
+                                       "\"" + firstWords(c.node->text(), 40) + "\": " + std::to_string(stored.length)
                                            + " characters; the file keeps " + std::to_string(kMaxStoredText)});
     }
     std::stable_sort(report.problems.begin(), report.problems.end(),

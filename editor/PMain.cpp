@@ -11,6 +11,7 @@
 #include "editor/PPlace.h"
 #include "editor/PlayWindow.h"
 #include "editor/ProblemsDock.h"
+#include "editor/TranslationActions.h"
 #include "editor/ProgramSettings.h"
 #include "editor/PictureButton.h"
 #include "editor/SpinEdit.h"
@@ -419,6 +420,8 @@ void TForm1::buildMenu()
                                QKeySequence(Qt::Key_F5), &TForm1::PlayConversation1Click);
     PlayFromSelected1 = action(tools, QStringLiteral("PlayFromSelected1"), QStringLiteral("Play from selected &dialog"),
                                QKeySequence(Qt::SHIFT | Qt::Key_F5), &TForm1::PlayFromSelected1Click);
+
+    (new TranslationActions(*document_, this))->addTo(file, tools);
 
     About1 = menuBar()->addAction(QStringLiteral("&About"));
     About1->setObjectName(QStringLiteral("About1"));

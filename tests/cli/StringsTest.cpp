@@ -144,7 +144,7 @@ TEST_F(Strings, StatusCountsAndExitsAsLintDoes)
     EXPECT_EQ(r.code, 3);
     EXPECT_EQ(r.out, partial + ": 2 translated, 1 untranslated, 0 fuzzy, 0 obsolete; written in Windows-1251 (Cyrillic)\n"
                      + file + ":8: Dialog2 untranslated: \"Yes.\"\n"
-                     + file + ":10: Text = \xC5\x82: characters that Windows-1251 (Cyrillic) cannot hold: \xC5\x82\n");
+                     + file + ":10: \"Text = \xC5\x82\": characters that Windows-1251 (Cyrillic) cannot hold: \xC5\x82\n");
     const nlohmann::json j = nlohmann::json::parse(clitest::runCli({"strings", "status", file, partial, "--json"}).out);
     EXPECT_EQ(j["codePage"], 1251);
     EXPECT_EQ(j["translated"], 2);
@@ -204,7 +204,8 @@ TEST_F(Strings, StatusNamesTheTranslatedLinesThatDoNotFitThePanel)
     EXPECT_TRUE(has("5 line-too-wide")) << r.out;
     EXPECT_TRUE(has("10 choice-too-wide")) << r.out;
     const std::string text = clitest::runCli({"strings", "status", file, de}).out;
-    EXPECT_NE(text.find(file + ":5: line 1 runs "), std::string::npos) << text;
+    EXPECT_NE(text.find(file + ":5: \"Guten Abend, Reisender, das Hafentor\xE2\x80\xA6\": line 1 runs "), std::string::npos)
+        << text;
 
     // The short translation fits where the long one does not.
     const std::string fr = translation("talk.fr.csv", "Bonsoir.", "Oui.", "Non.");
