@@ -206,25 +206,17 @@ const PageTable* tableOf(int page)
     return nullptr;
 }
 
-// The reverse of one page, sorted by character, made the first time the page is written.
-struct Reverse {
-    std::vector<std::pair<char32_t, unsigned char>> pairs;
-    char find(char32_t cp) const
-    {
-        const auto it = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(cp, static_cast<unsigned char>(0)));
-        return it != pairs.end() && it->first == cp ? static_cast<char>(it->second) : '?';
-    }
-};
-
-const Reverse& reverseOf(const PageTable& table)
+// The reverse of one page for the characters below U+10000 (every character a page holds),
+// made the first time the page is written: 0 where the page has no byte for the character.
+const std::vector<unsigned char>& reverseOf(const PageTable& table)
 {
-    static std::array<Reverse, sizeof kPages / sizeof kPages[0]> reverses = [] {
-        std::array<Reverse, sizeof kPages / sizeof kPages[0]> r;
+    static std::array<std::vector<unsigned char>, sizeof kPages / sizeof kPages[0]> reverses = [] {
+        std::array<std::vector<unsigned char>, sizeof kPages / sizeof kPages[0]> r;
         for (std::size_t p = 0; p < r.size(); ++p) {
-            for (int b = 0; b < 128; ++b)
+            r[p].assign(0x10000, 0);
+            for (int b = 127; b >= 0; --b)  // the lowest byte wins where a page repeats a character
                 if (kPages[p].high[b] != 0)
-                    r[p].pairs.emplace_back(kPages[p].high[b], static_cast<unsigned char>(0x80 + b));
-            std::sort(r[p].pairs.begin(), r[p].pairs.end());
+                    r[p][kPages[p].high[b]] = static_cast<unsigned char>(0x80 + b);
         }
         return r;
     }();
@@ -235,7 +227,10 @@ char toPage(const PageTable& table, char32_t cp)
 {
     if (cp < 0x80)
         return static_cast<char>(cp);
-    return reverseOf(table).find(cp);
+    if (cp >= 0x10000)
+        return '?';
+    const unsigned char byte = reverseOf(table)[cp];
+    return byte != 0 ? static_cast<char>(byte) : '?';
 }
 
 } // namespace

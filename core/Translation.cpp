@@ -14,22 +14,22 @@ namespace {
 
 constexpr std::string_view kTextPrefix = "Text = ";
 
-std::string speakerOf(const DialogNode* textNode)
+std::string_view speakerOf(const DialogNode* textNode)
 {
     const DialogNode* parent = textNode->parent();
     if (grammar::isChoice(parent->text()))
         return "choice";
     for (const DialogNode* c = parent->firstChild(); c; c = c->nextSibling())
         if (grammar::startsWith(c->text(), "Speaker = "))
-            return std::string(c->text().substr(10));
+            return c->text().substr(10);
     return {};
 }
 
-template <typename T>
-void addOnce(std::vector<T>& list, const T& value)
+template <typename T, typename V>
+void addOnce(std::vector<T>& list, const V& value)
 {
     if (std::find(list.begin(), list.end(), value) == list.end())
-        list.push_back(value);
+        list.emplace_back(value);
 }
 
 // Twice the longest common subsequence cannot exceed twice the characters the texts share.
@@ -99,7 +99,13 @@ bool isTranslatableText(const DialogNode* node)
 TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileName)
 {
     TranslationCatalog catalog;
-    std::unordered_map<std::string, std::size_t> bySource;
+    // Room for every text at once: the entries never move, so the index can view their texts.
+    std::size_t texts = 0;
+    for (const DialogNode* n = tree.firstTopLevel(); n; n = n->nextInTreeOrder())
+        texts += isTranslatableText(n) ? 1 : 0;
+    catalog.entries.reserve(texts);
+    std::unordered_map<std::string_view, std::size_t> bySource;
+    bySource.reserve(texts);
     std::string previous;
     // The choices of a decision are shown together, after the line before the decision.
     std::unordered_map<const DialogNode*, std::string> beforeDecision;
@@ -115,7 +121,8 @@ TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileNam
         std::string place(fileName);
         place += ":Dialog";
         place += std::to_string(dialog);
-        const auto [it, added] = bySource.emplace(source, catalog.entries.size());
+        auto it = bySource.find(source);
+        const bool added = it == bySource.end();
         if (added) {
             TranslationEntry entry;
             entry.source = source;
@@ -125,10 +132,11 @@ TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileNam
             entry.context = decision != beforeDecision.end() ? decision->second : previous;
             entry.maxLength = kMaxStoredText;
             catalog.entries.push_back(std::move(entry));
+            it = bySource.emplace(catalog.entries.back().source, catalog.entries.size() - 1).first;
         }
         TranslationEntry& entry = catalog.entries[it->second];
         addOnce(entry.places, place);
-        const std::string speaker = speakerOf(n);
+        const std::string_view speaker = speakerOf(n);
         if (!speaker.empty())
             addOnce(entry.speakers, speaker);
         previous = std::move(source);
@@ -268,22 +276,29 @@ void copyTree(const DialogTree& from, DialogTree& to)
 
 AppliedTranslation applyTranslation(DialogTree& tree, const TranslationCatalog& catalog)
 {
-    std::unordered_map<std::string_view, const TranslationEntry*> bySource;
+    // Looked up by the text as the tree stores it, so that no text is converted on the way.
+    std::vector<std::string> storedSources;
+    storedSources.reserve(catalog.entries.size());
     for (const TranslationEntry& e : catalog.entries)
-        if (!e.obsolete)
-            bySource.emplace(e.source, &e);
+        storedSources.push_back(e.obsolete ? std::string() : storedText(e.source));
+    std::unordered_map<std::string_view, const TranslationEntry*> bySource;
+    bySource.reserve(catalog.entries.size());
+    for (std::size_t i = 0; i < catalog.entries.size(); ++i)
+        if (!catalog.entries[i].obsolete)
+            bySource.emplace(storedSources[i], &catalog.entries[i]);
     AppliedTranslation result;
     std::string text;
     int index = 0;
     for (DialogNode* n = tree.firstTopLevel(); n; n = n->nextInTreeOrder(), ++index) {
         if (!isTranslatableText(n))
             continue;
-        const std::string source = textForTranslator(n->text().substr(kTextPrefix.size()));
+        const std::string_view source = n->text().substr(kTextPrefix.size());
         if (source.empty())
             continue;
         const auto it = bySource.find(source);
         if (it == bySource.end() || !it->second->translated()) {
-            result.kept.push_back({index, owningDialogNumber(n), source, it != bySource.end() && it->second->fuzzy});
+            result.kept.push_back({index, owningDialogNumber(n), textForTranslator(source),
+                                   it != bySource.end() && it->second->fuzzy});
             continue;
         }
         text.assign(kTextPrefix);

@@ -168,6 +168,10 @@ public:
     {
         if (bytes_.substr(0, 3) == "\xEF\xBB\xBF")
             pos_ = 3;
+        std::size_t entries = 0;
+        for (std::size_t at = bytes_.find("\nmsgid "); at != std::string_view::npos; at = bytes_.find("\nmsgid ", at + 1))
+            ++entries;
+        catalog_.entries.reserve(entries + 1);
         while (nextLine())
             line(line_);
         finishEntry();
@@ -378,7 +382,7 @@ private:
 
     void line(std::string_view s)
     {
-        if (trimmed(s).empty()) {
+        if (s.find_first_not_of(" \t\r") == std::string_view::npos) {
             finishEntry();
             return;
         }
