@@ -337,33 +337,9 @@ std::string codePageToUtf8(std::string_view bytes, int page)
 StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars, int page)
 {
     const PageTable* table = tableOf(page);
-    if (page == kDefaultCodePage || !table || isAscii(text))
+    if (page == kDefaultCodePage || !table)
         return storedTextFit(text, maxChars);
-    constexpr std::size_t kExamples = 5;
-    StoredTextFit fit;
-    std::size_t examples = 0;
-    for (std::size_t i = 0; i < text.size(); ++fit.length) {
-        const std::size_t start = i;
-        const char32_t cp = nextCodePoint(text, i);
-        if (fit.length >= maxChars || cp == '?' || toPage(*table, cp) != '?')
-            continue;
-        fit.replaced = true;
-        if (examples == kExamples)
-            continue;
-        std::string ch;
-        if (cp == 0xFFFD)
-            appendUtf8(ch, cp);
-        else
-            ch.assign(text.substr(start, i - start));
-        if (fit.unstorable.find(ch) != std::string::npos)
-            continue;
-        if (examples > 0)
-            fit.unstorable += ' ';
-        fit.unstorable += ch;
-        ++examples;
-    }
-    fit.shortened = fit.length > maxChars;
-    return fit;
+    return storedTextFitIn(text, maxChars, [table](char32_t cp) { return cp != 0xFFFD && toPage(*table, cp) != '?'; });
 }
 
 } // namespace core

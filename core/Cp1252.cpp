@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace core {
 namespace {
@@ -131,7 +132,7 @@ std::string utf8ToCp1252(std::string_view text, std::size_t maxChars)
     return out;
 }
 
-StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars)
+StoredTextFit storedTextFitIn(std::string_view text, std::size_t maxChars, const std::function<bool(char32_t)>& holds)
 {
     constexpr std::size_t kExamples = 5;
     StoredTextFit fit;
@@ -144,7 +145,7 @@ StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars)
     for (std::size_t i = 0; i < text.size(); ++fit.length) {
         const std::size_t start = i;
         const char32_t cp = nextCodePoint(text, i);
-        if (fit.length >= maxChars || cp == '?' || toCp1252(cp) != '?')
+        if (fit.length >= maxChars || cp == '?' || holds(cp))
             continue;
         fit.replaced = true;
         if (examples == kExamples)
@@ -163,6 +164,11 @@ StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars)
     }
     fit.shortened = fit.length > maxChars;
     return fit;
+}
+
+StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars)
+{
+    return storedTextFitIn(text, maxChars, [](char32_t cp) { return cp != 0xFFFD && toCp1252(cp) != '?'; });
 }
 
 std::size_t utf8Length(std::string_view text)
