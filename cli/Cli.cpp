@@ -5,6 +5,7 @@
 #include "cli/JsonForest.h"
 #include "cli/LintCommand.h"
 #include "cli/MapCommand.h"
+#include "cli/StringsCommand.h"
 
 #include "core/ConversationCheck.h"
 #include "core/Cp1252.h"
@@ -87,6 +88,25 @@ const char* const kUsage =
     "                        laying the chart out with its tools. Without --format\n"
     "                        the extension of OUT decides (DOT for any other); without\n"
     "                        -o the picture goes to standard output.\n"
+    "  strings export FILE -o OUT [--update EXISTING] [--language LANG]\n"
+    "                        Write the spoken and choice texts for translators: a\n"
+    "                        gettext template (OUT.pot), a language's OUT.po, or\n"
+    "                        OUT.csv. With --update, the translations of EXISTING\n"
+    "                        are kept, changed texts get fuzzy suggestions and texts\n"
+    "                        no longer used become obsolete entries.\n"
+    "  strings apply FILE TRANSLATION -o OUT.dlg [--code-page N] [--allow-changes]\n"
+    "                        Write the conversation with every translated text\n"
+    "                        replaced, in the Windows code page of the translation's\n"
+    "                        language (or N; 1252 by default). Untranslated and fuzzy\n"
+    "                        texts stay as they are and are listed. Texts the code\n"
+    "                        page cannot hold or longer than 255 characters are\n"
+    "                        refused as build refuses them.\n"
+    "  strings status FILE TRANSLATION [--code-page N] [--json]\n"
+    "                        Counts of translated, untranslated, fuzzy and obsolete\n"
+    "                        entries; texts left untranslated; translated lines that\n"
+    "                        do not fit the panel, missing glyphs and characters the\n"
+    "                        code page cannot hold. Exits 0 when complete and clean,\n"
+    "                        3 otherwise.\n"
     "  --help                Show this text.\n"
     "\n"
     "Exit status: 0 on success, 1 when a file could not be read, written or generated,\n"
@@ -254,6 +274,8 @@ int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
             return runLint(args, out, err, programFolder(argv[0]));
         if (command == "map")
             return runMap(args, out, err);
+        if (command == "strings")
+            return runStrings(args, out, err);
     } catch (const core::Failure& f) {
         err << "convoria-cli: " << f.what() << "\n";
         return 1;

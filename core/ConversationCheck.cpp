@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ConversationCheck.h"
 
+#include "core/CodePages.h"
 #include "core/Cp1252.h"
 #include "core/DialogFile.h"
 #include "core/IniFile.h"
@@ -312,12 +313,12 @@ std::vector<Problem> checkConversation(const DialogTree& tree, const CheckOption
     return Checker(tree, options).run();
 }
 
-SaveChanges textsChangedBySave(const DialogTree& tree, std::size_t maxListed)
+SaveChanges textsChangedBySave(const DialogTree& tree, std::size_t maxListed, int codePage)
 {
     SaveChanges changes;
     int i = 0;
     for (const DialogNode* n = tree.firstTopLevel(); n; n = n->nextInTreeOrder(), ++i) {
-        const StoredTextFit fit = storedTextFit(n->text(), kMaxStoredText);
+        const StoredTextFit fit = storedTextFit(n->text(), kMaxStoredText, codePage);
         if (!fit.shortened && !fit.replaced)
             continue;
         ++changes.count;

@@ -83,6 +83,7 @@ struct SaveChanges {
     int count = 0;                  // texts the save will cut or change
     std::vector<SaveChange> first;  // the first of them in tree order, at most maxListed
 };
-SaveChanges textsChangedBySave(const DialogTree& tree, std::size_t maxListed = 3);
+// codePage: the Windows code page the texts are written in (core/CodePages.h).
+SaveChanges textsChangedBySave(const DialogTree& tree, std::size_t maxListed = 3, int codePage = 1252);
 
 } // namespace core

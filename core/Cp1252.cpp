@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace core {
 namespace {
@@ -15,6 +16,8 @@ constexpr char32_t kHigh[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+} // namespace
 
 void appendUtf8(std::string& out, char32_t cp)
 {
@@ -68,6 +71,8 @@ char32_t nextCodePoint(std::string_view text, std::size_t& i)
     i += static_cast<std::size_t>(extra) + 1;
     return cp;
 }
+
+namespace {
 
 char toCp1252(char32_t cp)
 {
@@ -127,7 +132,7 @@ std::string utf8ToCp1252(std::string_view text, std::size_t maxChars)
     return out;
 }
 
-StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars)
+StoredTextFit storedTextFitIn(std::string_view text, std::size_t maxChars, const std::function<bool(char32_t)>& holds)
 {
     constexpr std::size_t kExamples = 5;
     StoredTextFit fit;
@@ -140,7 +145,7 @@ StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars)
     for (std::size_t i = 0; i < text.size(); ++fit.length) {
         const std::size_t start = i;
         const char32_t cp = nextCodePoint(text, i);
-        if (fit.length >= maxChars || cp == '?' || toCp1252(cp) != '?')
+        if (fit.length >= maxChars || cp == '?' || holds(cp))
             continue;
         fit.replaced = true;
         if (examples == kExamples)
@@ -159,6 +164,11 @@ StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars)
     }
     fit.shortened = fit.length > maxChars;
     return fit;
+}
+
+StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars)
+{
+    return storedTextFitIn(text, maxChars, [](char32_t cp) { return cp != 0xFFFD && toCp1252(cp) != '?'; });
 }
 
 std::size_t utf8Length(std::string_view text)

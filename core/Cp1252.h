@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows-1252 at the file boundary, UTF-8 inside the program.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +23,17 @@ struct StoredTextFit {
     std::string unstorable;   // the first few kept characters that become '?', as UTF-8
 };
 StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars);
+// The same for a code page that holds the characters for which holds is true.
+StoredTextFit storedTextFitIn(std::string_view text, std::size_t maxChars, const std::function<bool(char32_t)>& holds);
 
 // Number of characters (code points; a malformed byte counts as one).
 std::size_t utf8Length(std::string_view text);
+
+// Appends one character as UTF-8 (code points below 0x10000).
+void appendUtf8(std::string& out, char32_t cp);
+// Decodes the character at text[i] and advances i; a malformed byte yields U+FFFD and counts
+// as one character.
+char32_t nextCodePoint(std::string_view text, std::size_t& i);
 
 // True when every byte is below 0x80.
 bool isAscii(std::string_view bytes);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/DialogFile.h"
 
+#include "core/CodePages.h"
 #include "core/Cp1252.h"
 #include "core/Failure.h"
 #include "core/SafeFile.h"
@@ -123,7 +124,7 @@ std::uint32_t blockLength(const DialogTree& tree)
 
 // Streams the node block in tree order through sink(bytes).
 template <typename Sink>
-void writeNodeBlock(const DialogTree& tree, Sink&& sink)
+void writeNodeBlock(const DialogTree& tree, int codePage, Sink&& sink)
 {
     std::string chunk;
     chunk.reserve(1 << 10);  // grows to the flush size only for trees that need it
@@ -135,7 +136,7 @@ void writeNodeBlock(const DialogTree& tree, Sink&& sink)
         if (isAscii(text)) {
             text = text.substr(0, std::min(text.size(), kMaxText));
         } else {
-            converted = utf8ToCp1252(text, kMaxText);
+            converted = utf8ToCodePage(text, codePage, kMaxText);
             text = converted;
         }
         const std::int32_t fields[7] = {kRecordFixed + static_cast<std::int32_t>(text.size()),
@@ -419,24 +420,24 @@ void readStream(In& in, LoadedDialog& result)
 
 } // namespace
 
-std::string serializeDialog(const DialogTree& tree, TreeDisplaySize size)
+std::string serializeDialog(const DialogTree& tree, TreeDisplaySize size, int codePage)
 {
     std::string out = header(tree, size, blockLength(tree));
     if (!tree.empty())
-        writeNodeBlock(tree, [&](const std::string& chunk) { out += chunk; });
+        writeNodeBlock(tree, codePage, [&](const std::string& chunk) { out += chunk; });
     out += static_cast<char>(kEndOfList);
     out += static_cast<char>(kEndOfList);
     return out;
 }
 
-void save(const DialogTree& tree, const std::string& path, TreeDisplaySize size)
+void save(const DialogTree& tree, const std::string& path, TreeDisplaySize size, int codePage)
 {
     SafeFileWriter file;
     if (!file.open(path))
         throw Failure("Cannot create file \"" + path + "\". " + systemErrorText(file.errorNumber()));
     file.write(header(tree, size, blockLength(tree)));
     if (!tree.empty())
-        writeNodeBlock(tree, [&](const std::string& chunk) { file.write(chunk); });
+        writeNodeBlock(tree, codePage, [&](const std::string& chunk) { file.write(chunk); });
     const char end[2] = {0, 0};
     file.write(end, 2);
     if (!file.commit())

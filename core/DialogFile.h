@@ -19,14 +19,15 @@ struct TreeDisplaySize {
     std::int32_t height = 553;
 };
 
-// Serialises the tree to the file's bytes.
-std::string serializeDialog(const DialogTree& tree, TreeDisplaySize size = {});
+// Serialises the tree to the file's bytes. The texts are written in the Windows code page
+// codePage (core/CodePages.h); the default, 1252, is the format's own.
+std::string serializeDialog(const DialogTree& tree, TreeDisplaySize size = {}, int codePage = 1252);
 
 // save: writes the tree to path through the kit's writer (core/SafeFile.h): beside the target,
 // replacing it only when complete, or in place where only the folder is closed to the user. A
 // file the user may not write is refused, untouched. Throws Failure with the file format's
 // messages ("Cannot create file ...", "Stream write error").
-void save(const DialogTree& tree, const std::string& path, TreeDisplaySize size = {});
+void save(const DialogTree& tree, const std::string& path, TreeDisplaySize size = {}, int codePage = 1252);
 
 struct LoadedDialog {
     DialogTree tree;

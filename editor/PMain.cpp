@@ -12,6 +12,7 @@
 #include "editor/PPlace.h"
 #include "editor/PlayWindow.h"
 #include "editor/ProblemsDock.h"
+#include "editor/TranslationActions.h"
 #include "editor/ProgramSettings.h"
 #include "editor/ScriptFeatures.h"
 #include "editor/PictureButton.h"
@@ -425,6 +426,8 @@ void TForm1::buildMenu()
                                QKeySequence(Qt::SHIFT | Qt::Key_F5), &TForm1::PlayFromSelected1Click);
     ConversationMap1 = action(tools, QStringLiteral("ConversationMap1"), QStringLiteral("Conversation &map"),
                               QKeySequence(Qt::Key_F6), &TForm1::ConversationMap1Click);
+
+    (new TranslationActions(*document_, this))->addTo(file, tools);
 
     About1 = menuBar()->addAction(QStringLiteral("&About"));
     About1->setObjectName(QStringLiteral("About1"));

@@ -2,11 +2,17 @@
 #include "editor/PlayWindow.h"
 
 #include "core/NodeGrammar.h"
+#include "core/TranslationFiles.h"
+#include "ui/Commands.h"
+#include "ui/Prompts.h"
 #include "editor/ConversationDocument.h"
 #include "editor/DialogTreeModel.h"
 #include "render/BuiltInScene.h"
 #include "ui/Widgets.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -218,6 +224,14 @@ PlayWindow::PlayWindow(ConversationDocument& document, std::function<void(const 
     names->addWidget(PlayerName, 0, 1);
     names->addWidget(ui::buddyLabel(QStringLiteral("&Entity name:"), EntityName, side), 1, 0);
     names->addWidget(EntityName, 1, 1);
+    Language = new QComboBox(side);
+    Language->setObjectName(QStringLiteral("Language"));
+    Language->addItem(QStringLiteral("Source texts"));
+    Language->addItem(QStringLiteral("Open translation..."));
+    names->addWidget(ui::buddyLabel(QStringLiteral("&Language:"), Language, side), 2, 0);
+    names->addWidget(Language, 2, 1);
+    connect(Language, QOverload<int>::of(&QComboBox::activated), this,
+            [this](int index) { ui::runCommand(this, [&] { languageChosen(index); }); });
     right->addLayout(names);
 
     Variables = new QTreeWidget(side);
@@ -404,7 +418,7 @@ void PlayWindow::render()
     case PlayScreen::Kind::Spoken: {
         texts.player = s.player;
         texts.name = s.player ? PlayerName->text() : EntityName->text();
-        for (const std::string& line : core::ConversationPlayer::lines(s.text))
+        for (const std::string& line : core::ConversationPlayer::lines(language_.translate(s.text)))
             texts.lines << qt(line);
         status = QStringLiteral("Dialog %1 \u00b7 %2").arg(s.number).arg(s.player ? QStringLiteral("Player")
                                                                                    : QStringLiteral("Entity"));
@@ -416,7 +430,7 @@ void PlayWindow::render()
     case PlayScreen::Kind::Decision: {
         texts.panel = render::PanelTexts::Panel::Decision;
         for (const core::PlayChoice& c : s.choices)
-            texts.choices << qt(c.text);
+            texts.choices << qt(language_.translate(c.text));
         status = QStringLiteral("Dialog %1 \u00b7 Decision").arg(s.number);
         QStringList numbered;
         for (int k = 0; k < texts.choices.size(); ++k)
@@ -590,6 +604,42 @@ void PlayWindow::click(QPoint at)
         if (k >= 0)
             choose(k);
     }
+}
+
+void PlayWindow::setLanguage(const QString& translationFile)
+{
+    if (translationFile.isEmpty()) {
+        language_ = core::TranslationLookup();
+        Language->setCurrentIndex(0);
+    } else {
+        const QString path = QDir::toNativeSeparators(translationFile);
+        language_ = core::TranslationLookup(core::readTranslationFile(path.toUtf8().toStdString()));
+        int at = Language->findData(path);
+        if (at < 0) {
+            at = Language->count() - 1;  // before "Open translation..."
+            Language->insertItem(at, QFileInfo(path).fileName(), path);
+        }
+        Language->setCurrentIndex(at);
+    }
+    render();
+}
+
+void PlayWindow::languageChosen(int index)
+{
+    if (index == Language->count() - 1) {
+        const QString start = document_.path().isEmpty() ? QString() : QFileInfo(document_.path()).absolutePath();
+        const QString path = ui::prompts().openFileName(this, QStringLiteral("Play in a language"), start,
+                                                        QStringLiteral("Translations (*.po *.pot *.csv);;All files (*)"));
+        if (path.isEmpty()) {
+            const int shown = Language->findData(language_.empty() ? QVariant() : Language->property("shown"));
+            Language->setCurrentIndex(std::max(shown, 0));
+            return;
+        }
+        setLanguage(path);
+    } else {
+        setLanguage(Language->itemData(index).toString());
+    }
+    Language->setProperty("shown", Language->currentData());
 }
 
 } // namespace convoria

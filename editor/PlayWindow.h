@@ -6,6 +6,7 @@
 // fit are framed in red and listed under the panel. Playing never changes the tree; when the
 // tree changes, the play is taken up again on the changed tree with the same moves.
 #include "core/ConversationPlayer.h"
+#include "core/Translation.h"
 #include "render/PanelFit.h"
 #include "render/PanelLook.h"
 
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -94,6 +96,11 @@ signals:
     void screenShown();
 
 public:
+    // Plays in the language of this translation file (.po, .pot or .csv): every translated
+    // spoken and choice text is shown, and measured, in its translation. An empty path plays
+    // the texts as they are. Throws core::Failure when the file cannot be read.
+    void setLanguage(const QString& translationFile);
+
     PanelView* Panel = nullptr;
     QLabel* PlayStatus = nullptr;   // "Dialog 3 · Entity"
     QLabel* FitProblems = nullptr;  // the lines that will not fit, of this screen
@@ -108,6 +115,8 @@ public:
     QTreeWidget* Variables = nullptr;
     QListWidget* Events = nullptr;
     QLabel* ReadingRules = nullptr;
+    // "Source texts", the translations opened, "Open translation..."
+    QComboBox* Language = nullptr;
 
 private:
     void treeChanging();
@@ -137,6 +146,8 @@ private:
     int hoveredButton_ = -1;
     render::ComposedPanel::ButtonState buttonState_ = render::ComposedPanel::ButtonState::Up;
     QTimer* rebuild_;
+    core::TranslationLookup language_;
+    void languageChosen(int index);
 };
 
 } // namespace convoria

@@ -14,6 +14,8 @@ packages=(
   desktop-file-utils appstream shared-mime-info
   qt6-svg-dev graphviz
 )
+# The translation tests hold the PO files to gettext's msgfmt --check and diff through git.
+packages+=(gettext git)
 if [ "${KIT_WITH_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-dev); fi
 if [ "${KIT_WITH_XVFB:-0}" = 1 ]; then packages+=(xvfb xauth); fi
 # The Windows build (scripts/build-windows.sh) and its test run under Wine, in a virtual X

@@ -239,7 +239,8 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
     QCOMPARE(layout(file), (QStringList{QStringLiteral("&New...|Ctrl+N"), QStringLiteral("-"),
                                         QStringLiteral("&Open...|Ctrl+O"), QStringLiteral("Open &Recent|"),
                                         QStringLiteral("-"), QStringLiteral("&Save|Ctrl+S"),
-                                        QStringLiteral("Save &As...|"), QStringLiteral("-"), QStringLiteral("&Close|")}));
+                                        QStringLiteral("Save &As...|"), QStringLiteral("&Translations|"),
+                                        QStringLiteral("-"), QStringLiteral("&Close|")}));
     QCOMPARE(layout(w.form->OpenRecent1), QStringList(5, QStringLiteral("empty|")));
     QStringList recentNames;
     for (QAction* a : w.form->OpenRecent1->actions())
@@ -262,7 +263,8 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
     QCOMPARE(layout(tools), (QStringList{QStringLiteral("&Font generator|Ctrl+F"),
                                          QStringLiteral("&Check conversation|F7"),
                                          QStringLiteral("&Play conversation|F5"),
-                                         QStringLiteral("Play from selected &dialog|Shift+F5")}));
+                                         QStringLiteral("Play from selected &dialog|Shift+F5"),
+                                         QStringLiteral("Check &translation...|")}));
     QVERIFY(!w.form->About1->menu());
 }
 

@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The translations of a 100,000-node conversation whose every spoken and choice text differs:
+// export (read the conversation, write its texts), update (the same with an existing,
+// translated file merged in, one text in a hundred changed since), apply (read the
+// conversation and a translation, write the conversation in Windows-1251), each against
+// reading the conversation and saving it again.
+#include "GeneratedConversation.h"
+
+#include "core/CodePages.h"
+#include "core/ConversationCheck.h"
+#include "core/DialogFile.h"
+#include "core/Translation.h"
+#include "core/TranslationFiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <limits>
+
+namespace {
+
+constexpr int kNodes = 100000;
+
+struct Files {
+    std::filesystem::path dir;
+    std::string dialog, changed, po, csv, translatedPo, translatedCsv, out;
+    int texts = 0;
+
+    Files()
+    {
+        dir = std::filesystem::temp_directory_path() / "kit-bench-translations";
+        std::filesystem::create_directories(dir);
+        const auto file = [this](const char* name) { return (dir / name).string(); };
+        dialog = file("talk.dlg");
+        changed = file("changed.dlg");
+        po = file("talk.pot");
+        csv = file("talk.csv");
+        translatedPo = file("talk.ru.po");
+        translatedCsv = file("talk.ru.csv");
+        out = file("out.dlg");
+        core::DialogTree tree;
+        bench::generateConversation(tree, kNodes);
+        // Every text its own, as in a real conversation.
+        int n = 0;
+        for (core::DialogNode* node = tree.firstTopLevel(); node; node = node->nextInTreeOrder())
+            if (core::isTranslatableText(node))
+                tree.setText(node, std::string(node->text()) + " (" + std::to_string(++n) + ")");
+        texts = n;
+        core::save(tree, dialog);
+        core::TranslationCatalog catalog = core::extractTexts(tree, "talk.dlg");
+        for (core::TranslationEntry& e : catalog.entries)  // Cyrillic letters for every Latin one
+            for (char c : e.source)
+                e.translation += (c >= 'a' && c <= 'z') ? std::string("\xD0") + char(0xB0 + (c - 'a') % 16) : std::string(1, c);
+        catalog.language = "ru";
+        core::writeTranslationFile(catalog, translatedPo, "talk.dlg");
+        core::writeTranslationFile(catalog, translatedCsv, "talk.dlg");
+        n = 0;
+        for (core::DialogNode* node = tree.firstTopLevel(); node; node = node->nextInTreeOrder())
+            if (core::isTranslatableText(node) && ++n % 100 == 0)
+                tree.setText(node, std::string(node->text()) + " Changed.");
+        core::save(tree, changed);
+    }
+    ~Files()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+Files& files()
+{
+    static Files f;
+    return f;
+}
+
+void BM_LoadAndSave(benchmark::State& state)
+{
+    Files& f = files();
+    for (auto _ : state) {
+        const core::LoadedDialog loaded = core::readDialogFile(f.dialog);
+        core::save(loaded.tree, f.out);
+    }
+    state.counters["texts"] = f.texts;
+}
+
+void BM_Export(benchmark::State& state)
+{
+    Files& f = files();
+    const std::string& target = state.range(0) == 0 ? f.po : f.csv;
+    for (auto _ : state) {
+        const core::LoadedDialog loaded = core::readDialogFile(f.dialog);
+        core::writeTranslationFile(core::extractTexts(loaded.tree, "talk.dlg"), target, "talk.dlg");
+    }
+    state.SetLabel(state.range(0) == 0 ? "pot" : "csv");
+}
+
+void BM_Update(benchmark::State& state)
+{
+    Files& f = files();
+    const std::string& existing = state.range(0) == 0 ? f.translatedPo : f.translatedCsv;
+    const std::string target = (f.dir / (state.range(0) == 0 ? "updated.po" : "updated.csv")).string();
+    for (auto _ : state) {
+        const core::LoadedDialog loaded = core::readDialogFile(f.changed);
+        const core::TranslationCatalog merged =
+            core::updateCatalog(core::extractTexts(loaded.tree, "talk.dlg"), core::readTranslationFile(existing));
+        core::writeTranslationFile(merged, target, "talk.dlg");
+        benchmark::DoNotOptimize(merged.entries.size());
+    }
+    state.SetLabel(state.range(0) == 0 ? "po" : "csv");
+}
+
+void BM_Apply(benchmark::State& state)
+{
+    Files& f = files();
+    const std::string& translation = state.range(0) == 0 ? f.translatedPo : f.translatedCsv;
+    for (auto _ : state) {
+        core::LoadedDialog loaded = core::readDialogFile(f.dialog);
+        const core::TranslationCatalog catalog = core::readTranslationFile(translation);
+        const int page = core::codePageForLanguage(core::languageOfTranslation(catalog, translation));
+        const core::AppliedTranslation applied = core::applyTranslation(loaded.tree, catalog);
+        const core::SaveChanges changes =
+            core::textsChangedBySave(loaded.tree, std::numeric_limits<std::size_t>::max(), page);
+        if (changes.count > 0 || !applied.kept.empty())
+            state.SkipWithError("the translation is not complete");
+        core::save(loaded.tree, f.out, loaded.size, page);
+    }
+    state.SetLabel(state.range(0) == 0 ? "po" : "csv");
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Update)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Apply)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,759 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/TranslationFiles.h"
+
+#include "core/Failure.h"
+#include "core/SafeFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+#include <iterator>
+#include <optional>
+
+namespace core {
+namespace {
+
+std::string lower(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool endsWith(std::string_view s, std::string_view end)
+{
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string trimmed(std::string_view s)
+{
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string joined(const std::vector<std::string>& list, std::string_view separator)
+{
+    std::string out;
+    for (const std::string& s : list) {
+        if (!out.empty())
+            out += separator;
+        out += s;
+    }
+    return out;
+}
+
+// The fields of the header the kit writes itself; others are kept as they are.
+bool ownHeaderField(std::string_view key)
+{
+    static const char* const kOwn[] = {"Project-Id-Version", "Language", "MIME-Version", "Content-Type",
+                                       "Content-Transfer-Encoding", "X-Generator"};
+    return std::any_of(std::begin(kOwn), std::end(kOwn), [&](const char* k) { return key == k; });
+}
+
+// ------------------------------------------------------------------ PO writing
+
+void appendQuoted(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
+                                      static_cast<char>('0' + (c & 7)), 0};
+                out += octal;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+// keyword "text", broken after each line break as gettext writes it; prefix starts each line.
+void appendString(std::string& out, std::string_view prefix, std::string_view keyword, std::string_view text)
+{
+    out += prefix;
+    out += keyword;
+    out += ' ';
+    const std::size_t firstBreak = text.find('\n');
+    if (firstBreak == std::string_view::npos || firstBreak + 1 == text.size()) {
+        appendQuoted(out, text);
+        out += '\n';
+        return;
+    }
+    out += "\"\"\n";
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        out += prefix;
+        appendQuoted(out, text.substr(start, end - start));
+        out += '\n';
+        start = end;
+    }
+}
+
+// "2026-12-17 16:20+0000", as gettext's tools write the revision date.
+std::string nowUtc()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &now);
+#else
+    gmtime_r(&now, &utc);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M+0000", &utc);
+    return text;
+}
+
+std::string oneLine(std::string_view text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? ' ' : (c == '\r' ? ' ' : c);
+    return out;
+}
+
+void appendEntry(std::string& out, const TranslationEntry& e, bool asTemplate)
+{
+    for (const std::string& c : e.comments)
+        out += c.empty() ? std::string("#\n") : "# " + c + '\n';
+    const std::string_view prefix = e.obsolete ? "#~ " : "";
+    if (!e.obsolete) {
+        std::vector<std::string> who;
+        for (const std::string& s : e.speakers)
+            who.push_back(s == "choice" ? std::string("A choice") : "Spoken by " + s);
+        if (!who.empty())
+            out += "#. " + joined(who, "; ") + '\n';
+        if (!e.context.empty())
+            out += "#. Previous line: " + oneLine(e.context) + '\n';
+        if (!e.places.empty())
+            out += "#: " + joined(e.places, " ") + '\n';
+    }
+    std::vector<std::string> flags;
+    if (e.fuzzy && !asTemplate)
+        flags.push_back("fuzzy");
+    for (const std::string& f : e.flags)
+        flags.push_back(f);
+    if (!e.obsolete)
+        flags.push_back("max-length:" + std::to_string(e.maxLength));
+    if (!flags.empty())
+        out += "#, " + joined(flags, ", ") + '\n';
+    if (e.fuzzy && !asTemplate && !e.previousSource.empty())
+        appendString(out, e.obsolete ? "#~| " : "#| ", "msgid", e.previousSource);
+    appendString(out, prefix, "msgid", e.source);
+    appendString(out, prefix, "msgstr", asTemplate ? std::string_view() : std::string_view(e.translation));
+}
+
+// ------------------------------------------------------------------ PO reading
+
+class PoReader {
+public:
+    PoReader(std::string_view bytes, const std::string& name) : bytes_(bytes), name_(name) {}
+
+    TranslationCatalog read()
+    {
+        if (bytes_.substr(0, 3) == "\xEF\xBB\xBF")
+            pos_ = 3;
+        std::size_t entries = 0;
+        for (std::size_t at = bytes_.find("\nmsgid "); at != std::string_view::npos; at = bytes_.find("\nmsgid ", at + 1))
+            ++entries;
+        catalog_.entries.reserve(entries + 1);
+        while (nextLine())
+            line(line_);
+        finishEntry();
+        return std::move(catalog_);
+    }
+
+private:
+    enum class Field { None, Context, Id, IdPlural, Str, PreviousId, Other };
+
+    [[noreturn]] void fail(const std::string& message) const
+    {
+        throw Failure(name_ + ":" + std::to_string(lineNumber_) + ": " + message);
+    }
+
+    bool nextLine()
+    {
+        if (pos_ >= bytes_.size())
+            return false;
+        std::size_t end = bytes_.find('\n', pos_);
+        if (end == std::string_view::npos)
+            end = bytes_.size();
+        line_ = bytes_.substr(pos_, end - pos_);
+        if (!line_.empty() && line_.back() == '\r')
+            line_.remove_suffix(1);
+        pos_ = end + 1;
+        ++lineNumber_;
+        return true;
+    }
+
+    // A quoted string at the start of s; s is what follows it.
+    std::string quoted(std::string_view s)
+    {
+        s = std::string_view(s.data(), s.size());
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+            s.remove_prefix(1);
+        if (s.empty() || s.front() != '"')
+            fail("a quoted string was expected");
+        std::string out;
+        std::size_t i = 1;
+        for (;; ++i) {
+            if (i >= s.size())
+                fail("the string has no closing quote");
+            const char c = s[i];
+            if (c == '"')
+                break;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (++i >= s.size())
+                fail("the string has no closing quote");
+            switch (s[i]) {
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            case 'a': out += '\a'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'v': out += '\v'; break;
+            case '\\': out += '\\'; break;
+            case '"': out += '"'; break;
+            case '\'': out += '\''; break;
+            case '?': out += '?'; break;
+            case 'x': {
+                int value = 0;
+                int digits = 0;
+                while (i + 1 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) && digits < 2) {
+                    const char h = s[++i];
+                    value = value * 16 + (std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
+                    ++digits;
+                }
+                if (digits == 0)
+                    fail("\\x needs a hexadecimal number");
+                out += static_cast<char>(value);
+                break;
+            }
+            default:
+                if (s[i] >= '0' && s[i] <= '7') {
+                    int value = s[i] - '0';
+                    for (int k = 0; k < 2 && i + 1 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7'; ++k)
+                        value = value * 8 + (s[++i] - '0');
+                    out += static_cast<char>(value & 0xFF);
+                    break;
+                }
+                fail(std::string("unknown escape sequence \\") + s[i]);
+            }
+        }
+        for (std::size_t j = i + 1; j < s.size(); ++j)
+            if (s[j] != ' ' && s[j] != '\t')
+                fail("unexpected text after the string");
+        return out;
+    }
+
+    void finishEntry()
+    {
+        if (!hasId_) {
+            if (field_ != Field::None || !entry_.comments.empty() || !entry_.flags.empty() || fuzzy_)
+                if (field_ != Field::None)
+                    fail("an entry without msgid");
+            resetEntry();
+            return;
+        }
+        if (!hasStr_)
+            fail("msgid \"" + entry_.source.substr(0, 40) + "\" has no msgstr");
+        entry_.fuzzy = fuzzy_;
+        if (entry_.source.empty() && !entry_.obsolete) {
+            if (sawHeader_)
+                fail("a second entry with an empty msgid");
+            sawHeader_ = true;
+            readHeader(entry_.translation);
+        } else if (!entry_.source.empty()) {
+            catalog_.entries.push_back(std::move(entry_));
+        }
+        resetEntry();
+    }
+
+    void resetEntry()
+    {
+        entry_ = TranslationEntry();
+        field_ = Field::None;
+        hasId_ = hasStr_ = fuzzy_ = false;
+        pluralIndex_ = -1;
+    }
+
+    void readHeader(const std::string& text)
+    {
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string_view field = std::string_view(text).substr(start, end - start);
+            const std::size_t colon = field.find(':');
+            if (colon != std::string_view::npos) {
+                const std::string key = trimmed(field.substr(0, colon));
+                const std::string value = trimmed(field.substr(colon + 1));
+                if (key == "Language")
+                    catalog_.language = value;
+                else if (key == "Content-Type" && value.find("charset=") != std::string::npos
+                         && lower(value).find("charset=utf-8") == std::string::npos
+                         && lower(value).find("charset=charset") == std::string::npos)
+                    fail("only UTF-8 files can be read (the header says " + value + ")");
+                else if (!ownHeaderField(key))
+                    catalog_.header.emplace_back(key, value);
+            }
+            start = end + 1;
+        }
+    }
+
+    void append(std::string_view rest)
+    {
+        const std::string text = quoted(rest);
+        switch (field_) {
+        case Field::Context: break;  // the kit's entries are told apart by their text alone
+        case Field::Id: entry_.source += text; break;
+        case Field::Str: if (pluralIndex_ <= 0) entry_.translation += text; break;
+        case Field::PreviousId: entry_.previousSource += text; break;
+        case Field::IdPlural: case Field::Other: break;
+        case Field::None: fail("a string outside an entry");
+        }
+    }
+
+    // One keyword line (without the "#~ " of an obsolete entry).
+    void keyword(std::string_view s, bool obsolete)
+    {
+        auto starts = [&](std::string_view k) {
+            return s.size() > k.size() && s.compare(0, k.size(), k) == 0 && (s[k.size()] == ' ' || s[k.size()] == '\t' || s[k.size()] == '[');
+        };
+        if (starts("msgctxt")) {
+            if (hasStr_ || hasId_)
+                finishEntry();
+            entry_.obsolete = obsolete;
+            field_ = Field::Context;
+            append(s.substr(7));
+        } else if (starts("msgid_plural")) {
+            if (!hasId_)
+                fail("msgid_plural without msgid");
+            field_ = Field::IdPlural;
+            append(s.substr(12));
+        } else if (starts("msgid")) {
+            if (hasStr_ || (hasId_ && field_ != Field::Context))
+                finishEntry();
+            entry_.obsolete = obsolete;
+            hasId_ = true;
+            field_ = Field::Id;
+            append(s.substr(5));
+        } else if (starts("msgstr")) {
+            if (!hasId_)
+                fail("msgstr without msgid");
+            std::string_view rest = s.substr(6);
+            pluralIndex_ = -1;
+            if (!rest.empty() && rest.front() == '[') {
+                const std::size_t close = rest.find(']');
+                if (close == std::string_view::npos)
+                    fail("msgstr[ without ]");
+                pluralIndex_ = std::atoi(std::string(rest.substr(1, close - 1)).c_str());
+                rest.remove_prefix(close + 1);
+            }
+            hasStr_ = true;
+            field_ = Field::Str;
+            append(rest);
+        } else if (!s.empty() && s.front() == '"') {
+            append(s);
+        } else {
+            fail("unexpected line");
+        }
+    }
+
+    void line(std::string_view s)
+    {
+        if (s.find_first_not_of(" \t\r") == std::string_view::npos) {
+            finishEntry();
+            return;
+        }
+        if (s.front() != '#') {
+            keyword(s, false);
+            return;
+        }
+        if (hasStr_ && s.substr(0, 2) != "#~")
+            finishEntry();  // the comments of the next entry
+        if (s.substr(0, 3) == "#~|" || s.substr(0, 2) == "#|") {
+            std::string_view rest = s.substr(s[1] == '~' ? 3 : 2);
+            while (!rest.empty() && rest.front() == ' ')
+                rest.remove_prefix(1);
+            if (rest.substr(0, 5) == "msgid" && rest.substr(0, 12) != "msgid_plural") {
+                field_ = Field::PreviousId;
+                append(rest.substr(5));
+            } else if (!rest.empty() && rest.front() == '"' && field_ == Field::PreviousId) {
+                append(rest);
+            } else if (rest.substr(0, 7) == "msgctxt" || rest.substr(0, 12) == "msgid_plural" || (!rest.empty() && rest.front() == '"')) {
+                field_ = Field::Other;
+            }
+            return;
+        }
+        if (s.substr(0, 2) == "#~") {
+            std::string_view rest = s.substr(2);
+            while (!rest.empty() && rest.front() == ' ')
+                rest.remove_prefix(1);
+            if (!rest.empty())
+                keyword(rest, true);
+            return;
+        }
+        if (s.substr(0, 2) == "#,") {
+            std::string_view flags = s.substr(2);
+            while (!flags.empty()) {
+                const std::size_t comma = flags.find(',');
+                const std::string flag = trimmed(flags.substr(0, comma));
+                if (flag == "fuzzy")
+                    fuzzy_ = true;
+                else if (flag.compare(0, 11, "max-length:") == 0)
+                    entry_.maxLength = static_cast<std::size_t>(std::strtoul(flag.c_str() + 11, nullptr, 10));
+                else if (!flag.empty())
+                    entry_.flags.push_back(flag);
+                if (comma == std::string_view::npos)
+                    break;
+                flags.remove_prefix(comma + 1);
+            }
+            return;
+        }
+        if (s.size() == 1 || s[1] == ' ' || s[1] == '\t') {
+            entry_.comments.push_back(trimmed(s.substr(1)));
+            return;
+        }
+        // "#." and "#:" are the kit's own notes, made anew from the conversation on export.
+    }
+
+    std::string_view bytes_;
+    std::string name_;
+    std::size_t pos_ = 0;
+    std::string_view line_;
+    int lineNumber_ = 0;
+    TranslationCatalog catalog_;
+    TranslationEntry entry_;
+    Field field_ = Field::None;
+    bool hasId_ = false;
+    bool hasStr_ = false;
+    bool fuzzy_ = false;
+    bool sawHeader_ = false;
+    int pluralIndex_ = -1;
+};
+
+// ------------------------------------------------------------------ CSV
+
+void appendCsvField(std::string& out, std::string_view field)
+{
+    const bool quote = field.find_first_of(",\"\r\n") != std::string_view::npos
+                       || (!field.empty() && (field.front() == ' ' || field.back() == ' '));
+    if (!quote) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void appendCsvRow(std::string& out, const std::vector<std::string>& fields)
+{
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendCsvField(out, fields[i]);
+    }
+    out += "\r\n";
+}
+
+const char* const kCsvColumns[] = {"source", "translation", "kind", "speaker", "dialogs", "context", "max_length"};
+
+std::string dialogsOf(const TranslationEntry& e)
+{
+    std::vector<std::string> dialogs;
+    for (const std::string& place : e.places) {
+        const std::size_t colon = place.rfind(':');
+        dialogs.push_back(colon == std::string::npos ? place : place.substr(colon + 1));
+    }
+    return joined(dialogs, " ");
+}
+
+// The records of an RFC 4180 text; line ends may be CR LF or LF.
+std::vector<std::vector<std::string>> csvRecords(std::string_view text, const std::string& name)
+{
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    int line = 1;
+    std::size_t i = 0;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        i = 3;
+    bool fieldStarted = false;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '"' && field.empty() && !fieldStarted) {
+            const int startLine = line;
+            ++i;
+            for (;;) {
+                if (i >= text.size())
+                    throw Failure(name + ":" + std::to_string(startLine) + ": a quoted field has no closing quote");
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                if (text[i] == '\n')
+                    ++line;
+                field += text[i++];
+            }
+            fieldStarted = true;
+            if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
+                throw Failure(name + ":" + std::to_string(line) + ": text after the closing quote of a field");
+            continue;
+        }
+        if (c == ',') {
+            record.push_back(std::move(field));
+            field.clear();
+            fieldStarted = false;
+            ++i;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            ++i;
+            ++line;
+            record.push_back(std::move(field));
+            field.clear();
+            fieldStarted = false;
+            records.push_back(std::move(record));
+            record.clear();
+        } else {
+            field += c;
+            fieldStarted = true;
+            ++i;
+        }
+    }
+    if (fieldStarted || !record.empty()) {
+        record.push_back(std::move(field));
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+std::vector<std::string> split(std::string_view text, std::string_view separator)
+{
+    std::vector<std::string> out;
+    while (!text.empty()) {
+        const std::size_t at = text.find(separator);
+        const std::string part = trimmed(text.substr(0, at));
+        if (!part.empty())
+            out.push_back(part);
+        if (at == std::string_view::npos)
+            break;
+        text.remove_prefix(at + separator.size());
+    }
+    return out;
+}
+
+bool isLanguageCode(std::string_view s)
+{
+    if (s.size() < 2 || s.size() > 10)
+        return false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (i < 2 ? !std::islower(c) : !(std::isalpha(c) || c == '_' || c == '-' || c == '@'))
+            return false;
+    }
+    return s.size() == 2 || s[2] == '_' || s[2] == '-' || s[2] == '@';
+}
+
+} // namespace
+
+TranslationFormat translationFormatOf(std::string_view path)
+{
+    const std::string name = lower(path);
+    if (endsWith(name, ".pot"))
+        return TranslationFormat::Template;
+    if (endsWith(name, ".csv"))
+        return TranslationFormat::Csv;
+    return TranslationFormat::Po;
+}
+
+std::string writePo(const TranslationCatalog& catalog, bool asTemplate, std::string_view project)
+{
+    std::string out;
+    out.reserve(catalog.entries.size() * 200);
+    out += "# Texts of ";
+    out += project;
+    out += " for translation.\n";
+    if (asTemplate)
+        out += "#, fuzzy\n";  // a template's header is filled in by the translator
+    const auto kept = [&](const char* key) -> const std::string* {
+        for (const auto& field : catalog.header)
+            if (field.first == key)
+                return &field.second;
+        return nullptr;
+    };
+    // The fields gettext's tools expect, in their order: a template's with gettext's
+    // placeholders, a language's with what the translator's tools wrote (or empty).
+    std::string header;
+    header += "Project-Id-Version: " + std::string(project) + "\n";
+    static const char* const kLeading[] = {"Report-Msgid-Bugs-To", "POT-Creation-Date"};
+    for (const char* key : kLeading)
+        if (const std::string* value = kept(key))
+            header += std::string(key) + ": " + *value + "\n";
+    static const char* const kTranslator[][2] = {{"PO-Revision-Date", "YEAR-MO-DA HO:MI+ZONE"},
+                                                 {"Last-Translator", "FULL NAME <EMAIL@ADDRESS>"},
+                                                 {"Language-Team", "LANGUAGE <LL@li.org>"}};
+    for (const auto& [key, placeholder] : kTranslator) {
+        const std::string* value = kept(key);
+        header += std::string(key) + ": "
+                  + (asTemplate ? std::string(placeholder)
+                                : value ? *value : key == std::string("PO-Revision-Date") ? nowUtc() : std::string())
+                  + "\n";
+    }
+    header += "Language: " + (asTemplate ? std::string() : catalog.language) + "\n";
+    header += "MIME-Version: 1.0\n";
+    header += "Content-Type: text/plain; charset=UTF-8\n";
+    header += "Content-Transfer-Encoding: 8bit\n";
+    header += "X-Generator: Convoria\n";
+    if (!asTemplate)
+        for (const auto& [key, value] : catalog.header) {
+            const bool written = std::any_of(std::begin(kLeading), std::end(kLeading), [&](const char* k) { return key == k; })
+                                 || std::any_of(std::begin(kTranslator), std::end(kTranslator),
+                                                [&](const auto& k) { return key == k[0]; });
+            if (!written)
+                header += key + ": " + value + "\n";
+        }
+    out += "msgid \"\"\n";
+    appendString(out, "", "msgstr", header);
+    for (const TranslationEntry& e : catalog.entries) {
+        if (asTemplate && e.obsolete)
+            continue;
+        out += '\n';
+        appendEntry(out, e, asTemplate);
+    }
+    return out;
+}
+
+TranslationCatalog readPo(std::string_view bytes, const std::string& name)
+{
+    return PoReader(bytes, name).read();
+}
+
+std::string writeTranslationCsv(const TranslationCatalog& catalog)
+{
+    std::string out;
+    out.reserve(catalog.entries.size() * 160);
+    appendCsvRow(out, std::vector<std::string>(std::begin(kCsvColumns), std::end(kCsvColumns)));
+    for (const TranslationEntry& e : catalog.entries) {
+        if (e.obsolete)
+            continue;
+        appendCsvRow(out, {e.source, e.translation, (e.fuzzy && !e.translation.empty() ? "fuzzy " : "") + e.kind(),
+                           joined(e.speakers, ", "), dialogsOf(e), e.context, std::to_string(e.maxLength)});
+    }
+    for (const TranslationEntry& e : catalog.entries)
+        if (e.obsolete)
+            appendCsvRow(out, {e.source, e.translation, "obsolete", "", "", "", ""});
+    return out;
+}
+
+TranslationCatalog readTranslationCsv(std::string_view bytes, const std::string& name)
+{
+    const std::vector<std::vector<std::string>> records = csvRecords(bytes, name);
+    if (records.empty())
+        throw Failure(name + ": the file is empty; its first line names the columns");
+    std::optional<std::size_t> column[std::size(kCsvColumns)];
+    for (std::size_t i = 0; i < records[0].size(); ++i)
+        for (std::size_t k = 0; k < std::size(kCsvColumns); ++k)
+            if (lower(trimmed(records[0][i])) == kCsvColumns[k] && !column[k])
+                column[k] = i;
+    if (!column[0])
+        throw Failure(name + ":1: the first line names no \"source\" column");
+    TranslationCatalog catalog;
+    auto cell = [&](const std::vector<std::string>& record, std::size_t k) -> std::string {
+        return column[k] && *column[k] < record.size() ? record[*column[k]] : std::string();
+    };
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        TranslationEntry e;
+        e.source = cell(records[r], 0);
+        if (e.source.empty())
+            continue;
+        e.translation = cell(records[r], 1);
+        const std::string kind = lower(trimmed(cell(records[r], 2)));
+        e.obsolete = kind == "obsolete";
+        e.fuzzy = kind.compare(0, 5, "fuzzy") == 0;
+        e.speakers = split(cell(records[r], 3), ",");
+        for (const std::string& d : split(cell(records[r], 4), " "))
+            e.places.push_back(d);
+        e.context = cell(records[r], 5);
+        const std::string max = trimmed(cell(records[r], 6));
+        if (!max.empty())
+            e.maxLength = static_cast<std::size_t>(std::strtoul(max.c_str(), nullptr, 10));
+        catalog.entries.push_back(std::move(e));
+    }
+    return catalog;
+}
+
+TranslationCatalog readTranslationFile(const std::string& path)
+{
+    std::string bytes;
+    int error = 0;
+    if (!readWholeFile(path, bytes, &error))
+        throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(error));
+    return translationFormatOf(path) == TranslationFormat::Csv ? readTranslationCsv(bytes, path) : readPo(bytes, path);
+}
+
+void writeTranslationFile(const TranslationCatalog& catalog, const std::string& path, std::string_view project)
+{
+    const TranslationFormat format = translationFormatOf(path);
+    const std::string bytes = format == TranslationFormat::Csv
+                                  ? writeTranslationCsv(catalog)
+                                  : writePo(catalog, format == TranslationFormat::Template, project);
+    SafeFileWriter file;
+    if (!file.open(path))
+        throw Failure("Cannot create file \"" + path + "\". " + systemErrorText(file.errorNumber()));
+    file.write(bytes);
+    if (!file.commit())
+        throw Failure("Cannot write file \"" + path + "\". " + systemErrorText(file.errorNumber()));
+}
+
+std::string languageOfTranslation(const TranslationCatalog& catalog, std::string_view path)
+{
+    if (!catalog.language.empty())
+        return catalog.language;
+    std::string_view name = path;
+    const std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string_view::npos)
+        name.remove_prefix(slash + 1);
+    const std::size_t extension = name.rfind('.');
+    if (extension == std::string_view::npos)
+        return {};
+    name = name.substr(0, extension);
+    const std::size_t dot = name.rfind('.');
+    const std::string_view last = dot == std::string_view::npos ? name : name.substr(dot + 1);
+    return isLanguageCode(last) ? std::string(last) : std::string();
+}
+
+} // namespace core
