@@ -4,6 +4,7 @@
 #include "cli/GenerateCommand.h"
 #include "cli/JsonForest.h"
 #include "cli/LintCommand.h"
+#include "cli/StatsCommand.h"
 
 #include "core/ConversationCheck.h"
 #include "core/Cp1252.h"
@@ -243,6 +244,8 @@ int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
             return runGenerate(args, out, err, programFolder(argv[0]));
         if (command == "lint")
             return runLint(args, out, err, programFolder(argv[0]));
+        if (command == "stats")
+            return runStats(args, out, err);
     } catch (const core::Failure& f) {
         err << "convoria-cli: " << f.what() << "\n";
         return 1;

@@ -35,6 +35,7 @@ enum class Picture;
 class DialogTreeView;
 class PlayWindow;
 class ProblemsDock;
+class Proofing;
 class SpinEdit;
 class TForm2;
 
@@ -84,6 +85,8 @@ public:
     ProblemsDock* problemsDock() const { return problemsDock_; }
     // The play window, created by the first Play conversation (null before).
     PlayWindow* playWindow() const { return playWindow_; }
+    // Spelling, find and replace, statistics.
+    Proofing* proofing() const { return proofing_; }
 
     // --- document (bodies in PMainDocument.cpp) ---
     // The open sequence: load path, caption, document path, expand, placement list,
@@ -150,6 +153,8 @@ public slots:
     void showProblemNode(int treeIndex);
     void PlayConversation1Click();  // Play conversation: from Dialog1
     void PlayFromSelected1Click();  // Play from the selected dialog
+    void FindReplace1Click();       // Find and replace: the panel of every hit
+    void Statistics1Click();        // Statistics of the conversation
     void About1Click();
 
     // Undo and redo (PMainUndo.cpp).
@@ -197,6 +202,7 @@ private:
     QString configFolder_;
     int quietSelection_ = 0;  // >0 while the selection changes as a side effect of an edit
     ProblemsDock* problemsDock_ = nullptr;
+    Proofing* proofing_ = nullptr;
     bool panelsRestored_ = false;  // the remembered places of the panels were read
     PlayWindow* playWindow_ = nullptr;
     QSpacerItem* treeFoot_ = nullptr;  // room below the update field
@@ -258,6 +264,8 @@ public:
     QAction* CheckConversation1 = nullptr;
     QAction* PlayConversation1 = nullptr;
     QAction* PlayFromSelected1 = nullptr;
+    QAction* FindReplace1 = nullptr;
+    QAction* Statistics1 = nullptr;
     QAction* About1 = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "editor/PFont.h"
 #include "editor/POptions.h"
 #include "editor/PPlace.h"
+#include "editor/Proofing.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Prompts.h"
 
@@ -293,8 +294,11 @@ void TForm1::SpeedButton6Click()
 
 void TForm1::Options1Click()
 {
-    if (!optionsWindow)
-        optionsWindow = new TForm8(this);
+    if (!optionsWindow) {
+        auto* options = new TForm8(this);
+        options->setSpelling(&proofing_->spelling());
+        optionsWindow = options;
+    }
     optionsWindow->exec();
 }
 

@@ -9,6 +9,7 @@ namespace {
 
 const char* const kKeepReferences = "Editing/KeepReferencesOnDialogs";
 const char* const kMainWindowPanels = "Window/MainWindowPanels";
+const char* const kSpellingLanguage = "Spelling/Language";
 
 // The system's own place (the registry on Windows) unless a test has chosen files.
 QSettings store()
@@ -26,5 +27,15 @@ void setKeepReferences(bool on) { store().setValue(QLatin1String(kKeepReferences
 QByteArray mainWindowPanels() { return store().value(QLatin1String(kMainWindowPanels)).toByteArray(); }
 
 void setMainWindowPanels(const QByteArray& state) { store().setValue(QLatin1String(kMainWindowPanels), state); }
+
+QString spellingLanguage(bool* chosen)
+{
+    const QSettings settings = store();
+    if (chosen)
+        *chosen = settings.contains(QLatin1String(kSpellingLanguage));
+    return settings.value(QLatin1String(kSpellingLanguage)).toString();
+}
+
+void setSpellingLanguage(const QString& language) { store().setValue(QLatin1String(kSpellingLanguage), language); }
 
 } // namespace convoria::settings

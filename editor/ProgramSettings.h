@@ -4,6 +4,7 @@
 // change in the Options window holds from the next command on.
 
 #include <QByteArray>
+#include <QString>
 
 namespace convoria::settings {
 
@@ -15,5 +16,10 @@ void setKeepReferences(bool on);
 // Where the main window's panels were last (QMainWindow::saveState); empty at first.
 QByteArray mainWindowPanels();
 void setMainWindowPanels(const QByteArray& state);
+
+// The language whose dictionary checks the spelling ("en_US"); empty: none. chosen tells
+// whether the author chose one (or none) at all.
+QString spellingLanguage(bool* chosen = nullptr);
+void setSpellingLanguage(const QString& language);
 
 } // namespace convoria::settings
