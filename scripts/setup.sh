@@ -12,6 +12,7 @@ packages=(
   imagemagick
   librsvg2-bin
   desktop-file-utils appstream shared-mime-info
+  libhunspell-dev hunspell-en-us
 )
 if [ "${KIT_WITH_FUZZ:-0}" = 1 ]; then packages+=(clang libclang-rt-dev); fi
 if [ "${KIT_WITH_XVFB:-0}" = 1 ]; then packages+=(xvfb xauth); fi

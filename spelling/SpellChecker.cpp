@@ -12,10 +12,38 @@
 #if KIT_HAVE_HUNSPELL
 #include <hunspell/hunspell.hxx>
 #endif
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace spelling {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The name Hunspell opens a file by. Built with MinGW it opens narrow names in the ANSI code
+// page, so on Windows the file's short name (ASCII) stands in for a name that code page lacks.
+std::string hunspellFileName(const fs::path& file)
+{
+#ifdef _WIN32
+    const std::wstring wide = file.wstring();
+    const DWORD n = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (n > 0) {
+        std::wstring shortName(n, L'\0');
+        const DWORD m = GetShortPathNameW(wide.c_str(), shortName.data(), n);
+        if (m > 0 && m < n) {
+            shortName.resize(m);
+            return fs::path(shortName).string();
+        }
+    }
+    return file.string();
+#else
+    return file.string();
+#endif
+}
+
+} // namespace
 
 struct SpellChecker::Engine {
 #if KIT_HAVE_HUNSPELL
@@ -72,7 +100,7 @@ bool SpellChecker::open(const std::string& language, const std::vector<std::stri
         if (!core::fileExists(aff) || !core::fileExists(dic))
             continue;
 #if KIT_HAVE_HUNSPELL
-        engine_ = std::make_unique<Engine>(aff, dic);
+        engine_ = std::make_unique<Engine>(hunspellFileName(core::nativePath(aff)), hunspellFileName(core::nativePath(dic)));
         std::string encoding = engine_->hunspell.get_dict_encoding();
         std::transform(encoding.begin(), encoding.end(), encoding.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
