@@ -26,6 +26,7 @@ Proofing::~Proofing() { delete problems_; }
 
 void Proofing::extendProblems(ProblemsDock* dock)
 {
+    problemsDock_ = dock;
     dock->addExtension(problems_);
     connect(spelling_, &DocumentSpelling::changed, dock, [dock] {
         if (!dock->isHidden())
@@ -37,7 +38,11 @@ void Proofing::findAndReplace()
 {
     if (!findReplace_) {
         findReplace_ = new FindReplaceDock(document_, window_);
-        window_->addDockWidget(Qt::RightDockWidgetArea, findReplace_);
+        // Beside the tree as the problems panel is, sharing its place when it is open.
+        if (problemsDock_ && !problemsDock_->isHidden() && !problemsDock_->isFloating())
+            window_->tabifyDockWidget(problemsDock_, findReplace_);
+        else
+            window_->addDockWidget(Qt::LeftDockWidgetArea, findReplace_);
         connect(findReplace_, &FindReplaceDock::hitActivated, this, &Proofing::nodeActivated);
     }
     findReplace_->show();

@@ -44,6 +44,7 @@ private:
     QMainWindow* window_;
     DocumentSpelling* spelling_;
     SpellingProblems* problems_;
+    ProblemsDock* problemsDock_ = nullptr;
     FindReplaceDock* findReplace_ = nullptr;
     StatisticsWindow* statisticsWindow_ = nullptr;
 };
