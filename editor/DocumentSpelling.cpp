@@ -88,7 +88,7 @@ std::vector<spelling::WordSpan> DocumentSpelling::misspelt(const core::DialogNod
 {
     if (!node || !checker_.isOpen())
         return {};
-    return spelling::misspeltWords(node->text(), checker_);
+    return spelling::misspeltWords(node, checker_);
 }
 
 std::vector<spelling::Misspelling> DocumentSpelling::findAll()

@@ -120,6 +120,22 @@ void SpellChecker::close()
     language_.clear();
     judged_.clear();
     suggested_.clear();
+    kept_.clear();
+}
+
+const std::vector<WordSpan>* SpellChecker::keptResult(const void* key,
+                                                                                  std::string_view text) const
+{
+    const auto it = kept_.find(key);
+    return it != kept_.end() && it->second.text == text ? &it->second.words : nullptr;
+}
+
+void SpellChecker::keepResult(const void* key, std::string_view text,
+                              std::vector<WordSpan> words)
+{
+    Kept& k = kept_[key];
+    k.text.assign(text);
+    k.words = std::move(words);
 }
 
 bool SpellChecker::isOpen() const { return engine_ != nullptr; }
@@ -206,11 +222,20 @@ void SpellChecker::setWordList(std::vector<std::string> words)
     wordList_.clear();
     for (std::string& w : words)
         wordList_.insert(std::move(w));
+    kept_.clear();
 }
 
-void SpellChecker::addToWordList(const std::string& word) { wordList_.insert(word); }
+void SpellChecker::addToWordList(const std::string& word)
+{
+    wordList_.insert(word);
+    kept_.clear();
+}
 
-void SpellChecker::ignore(const std::string& word) { ignored_.insert(word); }
+void SpellChecker::ignore(const std::string& word)
+{
+    ignored_.insert(word);
+    kept_.clear();
+}
 
 std::string wordListPath(const std::string& conversationPath)
 {

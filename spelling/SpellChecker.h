@@ -4,6 +4,8 @@
 // the conversation's word list and the words ignored for this run of the program. Every word
 // judged is kept, so that checking the conversation again after an edit looks up only the
 // words that are new.
+#include "spelling/TextWords.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +53,11 @@ public:
     // How many words were judged by the dictionary (not from the cache): for the benchmarks.
     std::size_t lookups() const { return lookups_; }
 
+    // The misspelt words last found in a text (the checker's judgement unchanged since), or
+    // null when text is not the one kept for key.
+    const std::vector<WordSpan>* keptResult(const void* key, std::string_view text) const;
+    void keepResult(const void* key, std::string_view text, std::vector<WordSpan> words);
+
 private:
     bool dictionaryCorrect(const std::string& word);
     std::string toDictionary(const std::string& word) const;
@@ -65,6 +72,11 @@ private:
     std::unordered_set<std::string> wordList_;
     std::unordered_set<std::string> ignored_;
     std::size_t lookups_ = 0;
+    struct Kept {
+        std::string text;
+        std::vector<WordSpan> words;
+    };
+    std::unordered_map<const void*, Kept> kept_;
 };
 
 // The word list of a conversation: NAME.words beside NAME.dlg.

@@ -20,6 +20,16 @@ std::vector<WordSpan> misspeltWords(std::string_view nodeText, SpellChecker& che
     return out;
 }
 
+std::vector<WordSpan> misspeltWords(const core::DialogNode* node, SpellChecker& checker)
+{
+    const std::string_view text = node->text();
+    if (const std::vector<WordSpan>* kept = checker.keptResult(node, text))
+        return *kept;
+    std::vector<WordSpan> out = misspeltWords(text, checker);
+    checker.keepResult(node, text, out);
+    return out;
+}
+
 std::vector<Misspelling> findMisspellings(const core::DialogTree& tree, SpellChecker& checker)
 {
     std::vector<Misspelling> out;
@@ -30,7 +40,7 @@ std::vector<Misspelling> findMisspellings(const core::DialogTree& tree, SpellChe
         const std::string_view text = n->text();
         if (checkedTextStart(text) == kNotChecked)
             continue;
-        const std::vector<WordSpan> words = misspeltWords(text, checker);
+        const std::vector<WordSpan> words = misspeltWords(n, checker);
         if (words.empty())
             continue;
         const std::int64_t dialog = core::owningDialogNumber(n);

@@ -27,6 +27,9 @@ struct Misspelling {
 // whose text is not checked.
 std::vector<WordSpan> misspeltWords(std::string_view nodeText, SpellChecker& checker);
 
+// The same for a node of a tree, kept by the checker until the node's text changes.
+std::vector<WordSpan> misspeltWords(const core::DialogNode* node, SpellChecker& checker);
+
 // Every misspelt word, in tree order.
 std::vector<Misspelling> findMisspellings(const core::DialogTree& tree, SpellChecker& checker);
 
