@@ -8,6 +8,8 @@
 #include "editor/ConversationDocument.h"
 #include "editor/DialogTreeModel.h"
 
+#include <algorithm>
+
 namespace convoria {
 
 namespace {
@@ -72,19 +74,27 @@ std::vector<FindHit> findAll(const core::DialogTree& tree, const FindOptions& op
     const QRegularExpression expression = findExpression(options);
     if (!expression.isValid())
         return hits;
-    // A plain search without whole words first looks for the bytes, which most nodes lack.
-    const bool plainBytes = !options.regularExpression && !options.wholeWords && options.matchCase;
+    // A plain search for ASCII first looks for its bytes (in either case when the case does not
+    // matter), which most nodes lack, before the expression runs on the node's text.
     const std::string needle = options.pattern.toStdString();
+    const bool plainBytes = !options.regularExpression && core::isAscii(needle);
+    const auto sameByte = [matchCase = options.matchCase](char a, char b) {
+        if (matchCase)
+            return a == b;
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(a) == lower(b);
+    };
     int i = 0;
     for (const core::DialogNode* n = tree.firstTopLevel(); n; n = n->nextInTreeOrder(), ++i) {
         const std::size_t from = searchedFrom(n, options.scope);
         if (from == std::string_view::npos)
             continue;
         const std::string_view t = n->text();
-        if (plainBytes && t.find(needle, from) == std::string_view::npos)
+        if (plainBytes && std::search(t.begin() + static_cast<std::ptrdiff_t>(from), t.end(), needle.begin(),
+                                      needle.end(), sameByte) == t.end())
             continue;
         const QString text = qtText(t);
-        const qsizetype start = qtText(t.substr(0, from)).size();
+        const qsizetype start = static_cast<qsizetype>(from);  // the prefixes are ASCII
         std::int64_t dialog = -1;
         for (QRegularExpressionMatchIterator it = expression.globalMatch(text, start); it.hasNext();) {
             const QRegularExpressionMatch m = it.next();
