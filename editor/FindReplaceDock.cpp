@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,7 +33,7 @@ constexpr int kHitStartRole = Qt::UserRole + 1;
 constexpr int kHitLengthRole = Qt::UserRole + 2;
 
 // The text column: the node's text with the hit on a marked background, the start cut off
-// when the hit lies far into a long text.
+// when the hit lies far into the text.
 class HitDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -45,19 +46,15 @@ public:
         }
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
-        QString text = opt.text;
+        const QString text = opt.text;
         opt.text.clear();
         const QWidget* widget = opt.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget).adjusted(margin, 0, -margin, 0);
-        qsizetype start = index.data(kHitStartRole).toLongLong();
+        const qsizetype start = index.data(kHitStartRole).toLongLong();
         const qsizetype length = index.data(kHitLengthRole).toLongLong();
-        if (start > 30) {
-            text = QStringLiteral("…") + text.mid(start - 20);
-            start = 21;
-        }
         const bool selected = opt.state & QStyle::State_Selected;
         const QColor ink = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
         const QFontMetrics metrics(opt.font);
@@ -67,7 +64,9 @@ public:
         int x = area.left();
         const int y = area.top();
         const int h = area.height();
-        const QString before = text.left(start), hit = text.mid(start, length), after = text.mid(start + length);
+        // The hit stays in sight: what comes before it takes at most a third of the column.
+        const QString before = metrics.elidedText(text.left(start), Qt::ElideLeft, area.width() / 3);
+        const QString hit = text.mid(start, length), after = text.mid(start + length);
         painter->drawText(QRect(x, y, area.right() - x, h), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, before);
         x += metrics.horizontalAdvance(before);
         const int hitWidth = metrics.horizontalAdvance(hit);
@@ -159,17 +158,18 @@ FindReplaceDock::FindReplaceDock(ConversationDocument& document, QWidget* parent
     form->addRow(QStringLiteral("Replace &with:"), ReplaceEdit);
     form->addRow(QStringLiteral("&In:"), ScopeBox);
     layout->addLayout(form);
-    auto* boxes = new QHBoxLayout;
+    // Two columns, so that the panel is no wider than the problems panel on a small screen.
+    auto* boxes = new QGridLayout;
     RegexBox = new QCheckBox(QStringLiteral("Regular e&xpression"), body);
     RegexBox->setObjectName(QStringLiteral("RegexBox"));
     CaseBox = new QCheckBox(QStringLiteral("Match &case"), body);
     CaseBox->setObjectName(QStringLiteral("CaseBox"));
     WholeWordsBox = new QCheckBox(QStringLiteral("Wh&ole words"), body);
     WholeWordsBox->setObjectName(QStringLiteral("WholeWordsBox"));
-    boxes->addWidget(RegexBox);
-    boxes->addWidget(CaseBox);
-    boxes->addWidget(WholeWordsBox);
-    boxes->addStretch(1);
+    boxes->addWidget(RegexBox, 0, 0);
+    boxes->addWidget(CaseBox, 0, 1);
+    boxes->addWidget(WholeWordsBox, 1, 0);
+    boxes->setColumnStretch(2, 1);
     layout->addLayout(boxes);
     auto* buttons = new QHBoxLayout;
     ReplaceButton = new QPushButton(QStringLiteral("&Replace"), body);

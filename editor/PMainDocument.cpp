@@ -294,11 +294,10 @@ void TForm1::SpeedButton6Click()
 
 void TForm1::Options1Click()
 {
-    if (!optionsWindow) {
-        auto* options = new TForm8(this);
+    if (!optionsWindow)
+        optionsWindow = new TForm8(this);
+    if (auto* options = qobject_cast<TForm8*>(optionsWindow))
         options->setSpelling(&proofing_->spelling());
-        optionsWindow = options;
-    }
     optionsWindow->exec();
 }
 
