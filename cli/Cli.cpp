@@ -6,6 +6,7 @@
 #include "cli/LintCommand.h"
 #include "cli/MapCommand.h"
 #include "cli/StringsCommand.h"
+#include "cli/StatsCommand.h"
 
 #include "core/ConversationCheck.h"
 #include "core/Cp1252.h"
@@ -276,6 +277,8 @@ int run(int argc, char* argv[], std::ostream& out, std::ostream& err)
             return runMap(args, out, err);
         if (command == "strings")
             return runStrings(args, out, err);
+        if (command == "stats")
+            return runStats(args, out, err);
     } catch (const core::Failure& f) {
         err << "convoria-cli: " << f.what() << "\n";
         return 1;

@@ -4,6 +4,7 @@
 #include "cli/CommandLine.h"
 #include "cli/JsonForest.h"
 #include "cli/LintFit.h"
+#include "cli/LintSpelling.h"
 
 #include "core/ConversationCheck.h"
 #include "core/DialogFile.h"
@@ -20,19 +21,33 @@
 namespace cli {
 namespace {
 
-constexpr const char* kUsage = "usage: convoria-cli lint FILE [--program-folder DIR] [--json]\n";
+constexpr const char* kUsage =
+    "usage: convoria-cli lint FILE [--program-folder DIR] [--json] [--spelling LANG [--dictionaries DIR]]\n";
 constexpr int kProblemsFound = 3;
 
-void printJson(const std::vector<core::Problem>& problems, std::ostream& out)
+void printJson(const std::vector<core::Problem>& problems, const LintSpelling& spelling, std::ostream& out)
 {
     using ordered = nlohmann::ordered_json;
     ordered list = ordered::array();
-    for (const core::Problem& p : problems)
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        const core::Problem& p = problems[i];
         list.push_back(ordered{{"index", p.index},
                                {"dialog", p.dialog > 0 ? ordered(p.dialog) : ordered(nullptr)},
                                {"kind", core::problemKindName(p.kind)},
                                {"message", p.message}});
+        const auto s = spelling.suggestions.find(i);
+        if (s != spelling.suggestions.end())
+            list.back()["suggestions"] = s->second;
+    }
     out << list.dump(2, ' ', false, ordered::error_handler_t::replace) << '\n';
+}
+
+std::string suggestionList(const std::vector<std::string>& words)
+{
+    std::string out;
+    for (std::size_t i = 0; i < words.size() && i < 5; ++i)
+        out += (i ? ", " : "") + words[i];
+    return out;
 }
 
 // The PanelConfig the configuration node names, when that file exists.
@@ -52,14 +67,19 @@ int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             const std::string& defaultProgramFolder)
 {
     std::optional<std::string> programFolder;
+    std::optional<std::string> language, dictionaries;
     bool asJson = false;
     FileCommandLine words("lint", kUsage);
-    if (const std::optional<int> status =
-            words.flag("--json", asJson).option("--program-folder", programFolder).read(args, out, err))
+    if (const std::optional<int> status = words.flag("--json", asJson)
+                                              .option("--program-folder", programFolder)
+                                              .option("--spelling", language)
+                                              .option("--dictionaries", dictionaries)
+                                              .read(args, out, err))
         return *status;
     const std::string& file = words.file();
     std::vector<core::Problem> problems;
     std::vector<std::string> notes;
+    LintSpelling spelling;
     try {
         const core::LoadedDialog loaded = core::readDialogFile(file);
         core::CheckOptions options;
@@ -76,6 +96,11 @@ int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             options.fit = fit ? fit->fit() : nullptr;
         }
         problems = core::checkConversation(loaded.tree, options);
+        if (language) {
+            spelling = lintSpelling(loaded.tree, file, *language,
+                                    lintDictionaryFolders(dictionaries, options.programFolder), std::move(problems));
+            problems = std::move(spelling.problems);
+        }
     } catch (const core::Failure& failure) {
         err << "convoria-cli lint: " << failure.what() << '\n';
         return 1;
@@ -83,13 +108,18 @@ int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     for (const std::string& note : notes)
         err << "convoria-cli lint: note: " << note << '\n';
     if (asJson) {
-        printJson(problems, out);
+        printJson(problems, spelling, out);
     } else {
         std::string line;
-        for (const core::Problem& p : problems) {
+        for (std::size_t i = 0; i < problems.size(); ++i) {
+            const core::Problem& p = problems[i];
             // Control characters of a node text are written as dump writes them: one
             // problem stays one line, and no text can print a problem of its own.
-            line = plainDumpText(file) + ':' + std::to_string(p.index) + ": " + plainDumpText(p.message) + '\n';
+            std::string message = p.message;
+            const auto s = spelling.suggestions.find(i);
+            if (s != spelling.suggestions.end() && !s->second.empty())
+                message += " (suggestions: " + suggestionList(s->second) + ")";
+            line = plainDumpText(file) + ':' + std::to_string(p.index) + ": " + plainDumpText(message) + '\n';
             out << line;
         }
     }

@@ -41,6 +41,7 @@ const char* problemKindName(ProblemKind kind)
     case ProblemKind::ChoiceBelowPanel: return "choice-below-panel";
     case ProblemKind::ChoiceOverNextButton: return "choice-over-next-button";
     case ProblemKind::UnusableProjectInput: return "unusable-project-input";
+    case ProblemKind::Spelling: return "spelling";
     }
     return "unknown";
 }

@@ -40,6 +40,7 @@ enum class ProblemKind {
     ChoiceBelowPanel,        // a choice's button or text runs past the bottom of the panel
     ChoiceOverNextButton,    // a choice text runs into the next choice's button
     UnusableProjectInput,    // Generate Project refuses a PanelConfig entry or the file name
+    Spelling,                // a word the dictionary does not know (spelling/SpellingCheck.h)
 };
 
 // The kind as a stable word for machines: "missing-target", "text-too-long", ...

@@ -13,6 +13,7 @@
 #include "editor/PlayWindow.h"
 #include "editor/ProblemsDock.h"
 #include "editor/TranslationActions.h"
+#include "editor/Proofing.h"
 #include "editor/ProgramSettings.h"
 #include "editor/ScriptFeatures.h"
 #include "editor/PictureButton.h"
@@ -125,6 +126,8 @@ void TForm1::buildLayout()
     TreeView1->setDialogModel(model_);
     // However narrow the window or wide the panels beside it, the tree stays usable.
     TreeView1->setMinimumWidth(kTreeMinimumWidth);
+    proofing_ = new Proofing(*document_, TreeView1, this);
+    connect(proofing_, &Proofing::nodeActivated, this, &TForm1::showProblemNode);
     left->addWidget(TreeView1, 1);
     auto* updateRow = new QHBoxLayout;
     Edit1 = new QLineEdit(central);
@@ -405,6 +408,9 @@ void TForm1::buildMenu()
     Redo1 = action(EditMenu, QStringLiteral("Redo1"), QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y),
                    &TForm1::Redo1Click);
     Redo1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    EditMenu->addSeparator();
+    FindReplace1 = action(EditMenu, QStringLiteral("FindReplace1"), QStringLiteral("&Find and replace…"),
+                          QKeySequence(Qt::CTRL | Qt::Key_H), &TForm1::FindReplace1Click);
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("O&ptions"));
     options->setObjectName(QStringLiteral("Options2"));
@@ -428,6 +434,7 @@ void TForm1::buildMenu()
                               QKeySequence(Qt::Key_F6), &TForm1::ConversationMap1Click);
 
     (new TranslationActions(*document_, this))->addTo(file, tools);
+    Statistics1 = action(tools, QStringLiteral("Statistics1"), QStringLiteral("&Statistics…"), {}, &TForm1::Statistics1Click);
 
     About1 = menuBar()->addAction(QStringLiteral("&About"));
     About1->setObjectName(QStringLiteral("About1"));
@@ -553,6 +560,7 @@ void TForm1::CheckConversation1Click()
         if (!placed)
             addDockWidget(Qt::LeftDockWidgetArea, problemsDock_);
         connect(problemsDock_, &ProblemsDock::problemActivated, this, &TForm1::showProblemNode);
+        proofing_->extendProblems(problemsDock_);
         const auto remember = [this] { settings::setMainWindowPanels(saveState()); };
         connect(problemsDock_, &QDockWidget::dockLocationChanged, this, remember);
         connect(problemsDock_, &QDockWidget::topLevelChanged, this, remember);
@@ -588,6 +596,10 @@ void TForm1::showProblemNode(int treeIndex)
 void TForm1::PlayConversation1Click() { openPlay(nullptr); }
 
 void TForm1::PlayFromSelected1Click() { openPlay(selectedNode()); }
+
+void TForm1::FindReplace1Click() { proofing_->findAndReplace(); }
+
+void TForm1::Statistics1Click() { proofing_->statistics(); }
 
 void TForm1::openPlay(const DialogNode* from)
 {

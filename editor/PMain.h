@@ -36,6 +36,7 @@ class DialogTreeView;
 class MapDock;
 class PlayWindow;
 class ProblemsDock;
+class Proofing;
 class SpinEdit;
 class TForm2;
 
@@ -87,6 +88,8 @@ public:
     PlayWindow* playWindow() const { return playWindow_; }
     // The conversation map, created by the first Conversation map (null before; PMainMap.cpp).
     MapDock* mapDock() const { return mapDock_; }
+    // Spelling, find and replace, statistics.
+    Proofing* proofing() const { return proofing_; }
 
     // --- document (bodies in PMainDocument.cpp) ---
     // The open sequence: load path, caption, document path, expand, placement list,
@@ -153,6 +156,8 @@ public slots:
     void showProblemNode(int treeIndex);
     void PlayConversation1Click();  // Play conversation: from Dialog1
     void PlayFromSelected1Click();  // Play from the selected dialog
+    void FindReplace1Click();       // Find and replace: the panel of every hit
+    void Statistics1Click();        // Statistics of the conversation
     void About1Click();
     void ConversationMap1Click();  // Conversation map: the map beside the tree
     void ExportMap1Click();        // Export map: the map as SVG or PNG
@@ -202,6 +207,7 @@ private:
     QString configFolder_;
     int quietSelection_ = 0;  // >0 while the selection changes as a side effect of an edit
     ProblemsDock* problemsDock_ = nullptr;
+    Proofing* proofing_ = nullptr;
     bool panelsRestored_ = false;  // the remembered places of the panels were read
     PlayWindow* playWindow_ = nullptr;
     QSpacerItem* treeFoot_ = nullptr;  // room below the update field
@@ -264,6 +270,8 @@ public:
     QAction* CheckConversation1 = nullptr;
     QAction* PlayConversation1 = nullptr;
     QAction* PlayFromSelected1 = nullptr;
+    QAction* FindReplace1 = nullptr;
+    QAction* Statistics1 = nullptr;
     QAction* About1 = nullptr;
     QAction* ConversationMap1 = nullptr;
     QAction* ExportMap1 = nullptr;

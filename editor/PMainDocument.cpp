@@ -16,6 +16,7 @@
 #include "editor/PFont.h"
 #include "editor/POptions.h"
 #include "editor/PPlace.h"
+#include "editor/Proofing.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Prompts.h"
 
@@ -295,6 +296,8 @@ void TForm1::Options1Click()
 {
     if (!optionsWindow)
         optionsWindow = new TForm8(this);
+    if (auto* options = qobject_cast<TForm8*>(optionsWindow))
+        options->setSpelling(&proofing_->spelling());
     optionsWindow->exec();
 }
 

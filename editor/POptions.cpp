@@ -3,12 +3,15 @@
 
 #include "core/Failure.h"
 #include "core/FileTypeRegistration.h"
+#include "editor/DocumentSpelling.h"
 #include "editor/ProgramSettings.h"
 #include "ui/Commands.h"
 #include "ui/Prompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QPushButton>
 #include <QScreen>
@@ -55,6 +58,14 @@ TForm8::TForm8(QWidget* parent) : QDialog(parent)
     CheckBox1->setGeometry(8, 80, 427, qMax(40, CheckBox1->sizeHint().height()));
     CheckBox1->setChecked(settings::keepReferences());
     connect(CheckBox1, &QCheckBox::clicked, this, &TForm8::CheckBox1Click);
+
+    auto* languageLabel = new QLabel(QStringLiteral("&Spelling language:"), this);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    languageLabel->setBuddy(ComboBox1);
+    languageLabel->setGeometry(8, 132, qMax(140, languageLabel->sizeHint().width()), 25);
+    ComboBox1->setGeometry(languageLabel->geometry().right() + 8, 132, 160, 25);
+    connect(ComboBox1, &QComboBox::activated, this, &TForm8::ComboBox1Change);
 
     // The settings apply at once; Close (Enter, Esc) only closes.
     CloseButton = new QPushButton(QStringLiteral("Close"), this);
@@ -110,8 +121,30 @@ void TForm8::Button2Click()
 
 void TForm8::CheckBox1Click() { settings::setKeepReferences(CheckBox1->isChecked()); }
 
+void TForm8::fillLanguages()
+{
+    ComboBox1->clear();
+    ComboBox1->addItem(QStringLiteral("None"), QString());
+    const QStringList languages = spelling_ ? spelling_->languages()
+                                            : DocumentSpelling::languagesIn(DocumentSpelling::defaultDictionaryFolders());
+    for (const QString& language : languages)
+        ComboBox1->addItem(language, language);
+    const QString current = spelling_ ? spelling_->language() : settings::spellingLanguage();
+    const int at = ComboBox1->findData(current);
+    ComboBox1->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+void TForm8::ComboBox1Change()
+{
+    const QString language = ComboBox1->currentData().toString();
+    settings::setSpellingLanguage(language);
+    if (spelling_ && !spelling_->setLanguage(language))
+        ui::prompts().message(this, QStringLiteral("There is no dictionary for %1.").arg(language));
+}
+
 void TForm8::showEvent(QShowEvent* event)
 {
+    fillLanguages();
     CheckBox1->setChecked(settings::keepReferences());
     // Opens centred on the desktop.
     if (const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {

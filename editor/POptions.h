@@ -7,6 +7,7 @@
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
 class QPushButton;
 
 namespace core {
@@ -14,6 +15,8 @@ class FileTypeRegistrar;
 }
 
 namespace convoria {
+
+class DocumentSpelling;
 
 class TForm8 : public QDialog {
     Q_OBJECT
@@ -25,6 +28,10 @@ public:
     // (core::systemFileTypeRegistrar). Not owned.
     void setRegistrar(core::FileTypeRegistrar* registrar) { registrar_ = registrar; }
 
+    // The spelling whose language ComboBox1 chooses (not owned); without it the choice is
+    // only stored.
+    void setSpelling(DocumentSpelling* spelling) { spelling_ = spelling; }
+
     // The full path of the running program file, as the registered command starts it.
     static QString programFilePath();
 
@@ -33,11 +40,14 @@ public:
     QPushButton* CloseButton = nullptr;
     // "Keep goto and delete numbers on their dialogs", stored per user.
     QCheckBox* CheckBox1 = nullptr;
+    // "Spelling language:": "None" or a language of the dictionaries found, stored per user.
+    QComboBox* ComboBox1 = nullptr;
 
 public slots:
     void Button1Click();
     void Button2Click();
     void CheckBox1Click();
+    void ComboBox1Change();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,7 +55,10 @@ protected:
 private:
     core::FileTypeRegistrar& registrar();
 
+    void fillLanguages();
+
     core::FileTypeRegistrar* registrar_ = nullptr;
+    DocumentSpelling* spelling_ = nullptr;
     std::unique_ptr<core::FileTypeRegistrar> systemRegistrar_;
 };
 

@@ -11,6 +11,9 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+
+#include <functional>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -29,6 +32,8 @@ public:
         endResetModel();
     }
     const std::vector<core::Problem>& problems() const { return problems_; }
+    // What extensions say after a row's message.
+    std::function<QString(int row)> detail;
 
     int rowCount(const QModelIndex& parent = {}) const override
     {
@@ -46,8 +51,11 @@ public:
             return QString::number(p.index);
         case 1:
             return p.dialog > 0 ? QStringLiteral("Dialog%1").arg(p.dialog) : QString();
-        default:
-            return QString::fromStdString(p.message);
+        default: {
+            const QString message = QString::fromStdString(p.message);
+            const QString more = detail ? detail(index.row()) : QString();
+            return more.isEmpty() ? message : message + QStringLiteral(" (") + more + QLatin1Char(')');
+        }
         }
     }
 
@@ -114,6 +122,24 @@ ProblemsDock::ProblemsDock(ConversationDocument& document, QWidget* parent)
         if (visible)
             scheduleRefresh();
     });
+    list_->detail = [this](int row) {
+        QString out;
+        for (ProblemsExtension* e : extensions_)
+            if (out.isEmpty())
+                out = e->detail(row);
+        return out;
+    };
+    ProblemList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ProblemList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = ProblemList->indexAt(pos);
+        if (!index.isValid())
+            return;
+        QMenu menu(this);
+        for (ProblemsExtension* e : extensions_)
+            e->addCommands(menu, index.row());
+        if (!menu.isEmpty())
+            menu.exec(ProblemList->viewport()->mapToGlobal(pos));
+    });
     connect(ProblemList, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
         if (index.isValid())
             emit problemActivated(list_->problems()[static_cast<std::size_t>(index.row())].index);
@@ -128,6 +154,12 @@ QSize ProblemsDock::sizeHint() const
 }
 
 const std::vector<core::Problem>& ProblemsDock::problems() const { return list_->problems(); }
+
+void ProblemsDock::addExtension(ProblemsExtension* extension)
+{
+    extensions_.push_back(extension);
+    scheduleRefresh();
+}
 
 void ProblemsDock::scheduleRefresh()
 {
@@ -173,6 +205,8 @@ void ProblemsDock::refresh(bool rereadPanel)
     options.deletedTargets = &tree_->deletedTargets();
     options.fit = panelFit(rereadPanel);
     std::vector<core::Problem> problems = core::checkConversation(tree_->tree(), options);
+    for (ProblemsExtension* e : extensions_)
+        problems = e->check(std::move(problems));
     const int n = static_cast<int>(problems.size());
     Summary->setText(n == 0 ? QStringLiteral("No problems found.")
                      : n == 1 ? QStringLiteral("1 problem:")

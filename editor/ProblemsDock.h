@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class QMenu;
 class QTimer;
 class QTreeView;
 
@@ -22,6 +23,19 @@ namespace convoria {
 class ConversationDocument;
 class DialogTreeModel;
 class ProblemListModel;
+
+// A check of its own kind added to the panel's (spelling): its problems join the list, a row of
+// its kind may say more after the message and offer commands in the row's context menu.
+class ProblemsExtension {
+public:
+    virtual ~ProblemsExtension() = default;
+    // The problems of the conversation check with this check's merged in, in tree order.
+    virtual std::vector<core::Problem> check(std::vector<core::Problem> problems) = 0;
+    // Shown after the message of row (e.g. the suggestions of a misspelt word); empty for none.
+    virtual QString detail(int row) = 0;
+    // Adds the commands of row to menu (nothing when the row is not of this check's kind).
+    virtual void addCommands(QMenu& menu, int row) = 0;
+};
 
 class ProblemsDock : public QDockWidget {
     Q_OBJECT
@@ -33,6 +47,8 @@ public:
     // the pictures and fonts it names afresh (otherwise only when its file changed).
     void refresh(bool rereadPanel = false);
     const std::vector<core::Problem>& problems() const;
+    // Adds a check of its own kind (not owned; it outlives the panel).
+    void addExtension(ProblemsExtension* extension);
     QSize sizeHint() const override;
 
     QLabel* Summary = nullptr;        // "3 problems" / "No problems found."
@@ -56,6 +72,7 @@ private:
     std::unique_ptr<render::PanelFit> fit_;
     QString lookPath_;
     QDateTime lookStamp_;
+    std::vector<ProblemsExtension*> extensions_;
 };
 
 } // namespace convoria

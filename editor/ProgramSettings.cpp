@@ -10,6 +10,7 @@ namespace {
 const char* const kKeepReferences = "Editing/KeepReferencesOnDialogs";
 const char* const kMainWindowPanels = "Window/MainWindowPanels";
 const char* const kMapShown = "Window/MapShown";
+const char* const kSpellingLanguage = "Spelling/Language";
 
 // The system's own place (the registry on Windows) unless a test has chosen files.
 QSettings store()
@@ -31,5 +32,14 @@ void setMainWindowPanels(const QByteArray& state) { store().setValue(QLatin1Stri
 bool mapShown() { return store().value(QLatin1String(kMapShown), false).toBool(); }
 
 void setMapShown(bool shown) { store().setValue(QLatin1String(kMapShown), shown); }
+QString spellingLanguage(bool* chosen)
+{
+    const QSettings settings = store();
+    if (chosen)
+        *chosen = settings.contains(QLatin1String(kSpellingLanguage));
+    return settings.value(QLatin1String(kSpellingLanguage)).toString();
+}
+
+void setSpellingLanguage(const QString& language) { store().setValue(QLatin1String(kSpellingLanguage), language); }
 
 } // namespace convoria::settings

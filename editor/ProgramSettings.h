@@ -4,6 +4,7 @@
 // change in the Options window holds from the next command on.
 
 #include <QByteArray>
+#include <QString>
 
 namespace convoria::settings {
 
@@ -19,5 +20,9 @@ void setMainWindowPanels(const QByteArray& state);
 // Whether the conversation map was open when the author last closed or opened it.
 bool mapShown();
 void setMapShown(bool shown);
+// The language whose dictionary checks the spelling ("en_US"); empty: none. chosen tells
+// whether the author chose one (or none) at all.
+QString spellingLanguage(bool* chosen = nullptr);
+void setSpellingLanguage(const QString& language);
 
 } // namespace convoria::settings

@@ -52,11 +52,13 @@ if [ "$(cat "$deps/.googletest" 2>/dev/null)" != "$gtest_version" ]; then
 fi
 
 step "building the programs and the tests"
+# Spelling: Hunspell's library from Debian's source, compiled with the programs (none: built without).
+hunspell_src=$(scripts/hunspell-windows-source.sh)
 # Qt's own toolchain file finds Qt wherever it lies and loads ours after it. The programs share
 # the compiler's run-time DLLs with Qt's.
 cmake -S . -B "$build/kit" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
-  -DKIT_MINGW_SHARED_RUNTIME=ON -DCMAKE_FIND_ROOT_PATH="$deps" \
+  -DKIT_MINGW_SHARED_RUNTIME=ON -DCMAKE_FIND_ROOT_PATH="$deps" -DKIT_HUNSPELL_SOURCE_DIR="$hunspell_src" \
   "${optimise[@]}" "${launcher[@]}" -DKIT_BUILD_BENCH=OFF -DKIT_BUILD_FUZZ=OFF >"$build/configure.log" \
   || { cat "$build/configure.log"; exit 1; }
 cmake --build "$build/kit" -j"$jobs"
@@ -76,7 +78,7 @@ cp README.md DEVELOPING.md "$folder/"
 sed 's/$/\r/' LICENSE >"$folder/LICENSE.txt"
 # convoria-cli.exe does not import Qt: lint's fit check is a plugin beside it, which does.
 cp "$build/kit/kit/Convoria.exe" "$build/kit/kit/Vistrel.exe" "$build/kit/kit/convoria-cli.exe" \
-   "$build/kit/kit/convoria-cli-fit.dll" "$build/kit/kit/convoria-cli-map.dll" "$build/kit/kit/make_example.exe" "$folder/"
+   "$build/kit/kit/convoria-cli-fit.dll" "$build/kit/kit/convoria-cli-map.dll" "$build/kit/kit/convoria-cli-words.dll" "$build/kit/kit/make_example.exe" "$folder/"
 cp "$qt/bin/Qt6Core.dll" "$qt/bin/Qt6Gui.dll" "$qt/bin/Qt6Widgets.dll" "$folder/"
 # The plugins the programs load: the window system (convoria-cli's fit check and make_example
 # draw offscreen), the JPEG reader for Vistrel's scene pictures, the native style. PCX is read by

@@ -13,6 +13,7 @@ packages=(
   librsvg2-bin
   desktop-file-utils appstream shared-mime-info
   qt6-svg-dev graphviz
+  libhunspell-dev hunspell-en-us
 )
 # The translation tests hold the PO files to gettext's msgfmt --check and diff through git.
 packages+=(gettext git)
