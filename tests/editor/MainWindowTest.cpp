@@ -247,7 +247,8 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
     QCOMPARE(recentNames, (QStringList{QStringLiteral("N4"), QStringLiteral("empty1"), QStringLiteral("empty2"),
                                        QStringLiteral("empty3"), QStringLiteral("empty4")}));
     QMenu* edit = w.form->menuBar()->actions().at(1)->menu();
-    QCOMPARE(layout(edit), (QStringList{QStringLiteral("&Undo|Ctrl+Z"), QStringLiteral("&Redo|Ctrl+Y")}));
+    QCOMPARE(layout(edit), (QStringList{QStringLiteral("&Undo|Ctrl+Z"), QStringLiteral("&Redo|Ctrl+Y"),
+                                        QStringLiteral("-"), QStringLiteral("&Find and replace…|Ctrl+H")}));
     QCOMPARE(w.form->Redo1->shortcuts(),
              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(QStringLiteral("Ctrl+Shift+Z"))}));
     QMenu* options = w.form->menuBar()->actions().at(2)->menu();
@@ -257,7 +258,8 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
     QCOMPARE(layout(tools), (QStringList{QStringLiteral("&Font generator|Ctrl+F"),
                                          QStringLiteral("&Check conversation|F7"),
                                          QStringLiteral("&Play conversation|F5"),
-                                         QStringLiteral("Play from selected &dialog|Shift+F5")}));
+                                         QStringLiteral("Play from selected &dialog|Shift+F5"),
+                                         QStringLiteral("&Statistics…|")}));
     QVERIFY(!w.form->About1->menu());
 }
 
