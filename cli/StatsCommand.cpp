@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/StatsCommand.h"
 
-#include "cli/CheckedOutput.h"
 #include "cli/JsonForest.h"
 #include "cli/WordsPluginInterface.h"
 
@@ -9,27 +8,20 @@
 #include "core/Cp1252.h"
 #include "core/DialogFile.h"
 #include "core/Failure.h"
-#include "core/PlatformFiles.h"
-#include "core/SafeFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <iomanip>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
+#ifdef KIT_CLI_WORDS_PLUGIN
+#include "cli/PluginLibrary.h"
 #endif
 
 namespace cli {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kUsage = "usage: convoria-cli stats FILE... [--json]\n";
 
@@ -40,48 +32,12 @@ struct WordsPlugin {
 
 WordsPlugin loadWordsPlugin()
 {
-    WordsPlugin plugin;
-#ifndef KIT_CLI_WORDS_PLUGIN
-    plugin.error = "built without Qt";
+#ifdef KIT_CLI_WORDS_PLUGIN
+    const PluginFunction found = loadPluginFunction(KIT_CLI_WORDS_PLUGIN, kCountWordsFunction);
+    return {reinterpret_cast<CountWordsFunction>(found.function), found.error};
 #else
-    const fs::path self = core::nativePath(core::runningProgramPath());
-    if (self.empty()) {
-        plugin.error = "the folder of its plugin is unknown: the system does not tell where the program is";
-        return plugin;
-    }
-    std::vector<fs::path> places{self.parent_path() / KIT_CLI_WORDS_PLUGIN};
-#ifdef KIT_CLI_FIT_PLUGIN_FROM_BIN
-    const fs::path installed = (self.parent_path() / KIT_CLI_FIT_PLUGIN_FROM_BIN / KIT_CLI_WORDS_PLUGIN).lexically_normal();
-    if (installed != places.front().lexically_normal())
-        places.push_back(installed);
+    return {nullptr, "built without Qt"};
 #endif
-    for (const fs::path& path : places) {
-        if (!core::fileExists(path.u8string()))
-            continue;
-#ifdef _WIN32
-        HMODULE library = LoadLibraryExW(path.wstring().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-        if (!library) {
-            plugin.error = "its plugin " + path.u8string() + " cannot be loaded: error " + std::to_string(GetLastError());
-            return plugin;
-        }
-        plugin.count = reinterpret_cast<CountWordsFunction>(
-            reinterpret_cast<void*>(GetProcAddress(library, kCountWordsFunction)));
-#else
-        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!library) {
-            const char* why = dlerror();
-            plugin.error = "its plugin " + path.u8string() + " cannot be loaded: " + (why ? why : "unknown error");
-            return plugin;
-        }
-        plugin.count = reinterpret_cast<CountWordsFunction>(dlsym(library, kCountWordsFunction));
-#endif
-        if (!plugin.count)
-            plugin.error = "its plugin " + path.u8string() + " has no function " + kCountWordsFunction;
-        return plugin;
-    }
-    plugin.error = "its plugin " + places.front().u8string() + " is missing";
-#endif
-    return plugin;
 }
 
 using ordered = nlohmann::ordered_json;

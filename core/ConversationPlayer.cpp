@@ -7,22 +7,16 @@
 
 namespace core {
 
-namespace {
+namespace reading {
 
 constexpr std::string_view kTextPrefix = "Text = ";
 
-// The text of a "Text = ..." node after its prefix, or null when the node is none.
 const DialogNode* firstTextNode(const DialogNode* parent)
 {
     for (const DialogNode* c = parent->firstChild(); c; c = c->nextSibling())
         if (grammar::startsWith(c->text(), kTextPrefix))
             return c;
     return nullptr;
-}
-
-std::string textOf(const DialogNode* textNode)
-{
-    return textNode ? std::string(textNode->text().substr(kTextPrefix.size())) : std::string();
 }
 
 const DialogNode* firstDialogChild(const DialogNode* parent)
@@ -41,8 +35,6 @@ const DialogNode* gotoOf(const DialogNode* dialog)
     return nullptr;
 }
 
-// The dialog that follows d: its next sibling dialog; at the end of a choice, the dialog that
-// follows the decision holding it; null when none is left.
 const DialogNode* following(const DialogNode* d)
 {
     for (const DialogNode* n = d; n;) {
@@ -55,6 +47,21 @@ const DialogNode* following(const DialogNode* d)
         n = parent->parent();  // the decision
     }
     return nullptr;
+}
+
+} // namespace reading
+
+namespace {
+
+using reading::firstDialogChild;
+using reading::firstTextNode;
+using reading::following;
+using reading::gotoOf;
+using reading::kTextPrefix;
+
+std::string textOf(const DialogNode* textNode)
+{
+    return textNode ? std::string(textNode->text().substr(kTextPrefix.size())) : std::string();
 }
 
 std::int64_t choiceNumber(const DialogNode* choice)

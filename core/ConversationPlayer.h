@@ -139,6 +139,19 @@ private:
     std::vector<std::int64_t> moves_;
 };
 
+// The steps of the reading rules, for those that follow the routes without playing them.
+namespace reading {
+// The first "Text = " child of parent, or null.
+const DialogNode* firstTextNode(const DialogNode* parent);
+// The first dialog among parent's children (a choice's first dialog), or null.
+const DialogNode* firstDialogChild(const DialogNode* parent);
+// The goto node of a dialog, or null.
+const DialogNode* gotoOf(const DialogNode* dialog);
+// The dialog that follows d: its next sibling dialog; at the end of a choice, the dialog that
+// follows the decision holding it; null when none is left.
+const DialogNode* following(const DialogNode* d);
+} // namespace reading
+
 // The dialog a node belongs to: the node itself when it is a dialog, else its nearest
 // ancestor that is one; null for the root, the configuration node and nodes in no dialog.
 const DialogNode* enclosingDialog(const DialogNode* node);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ConversationStatistics.h"
 
+#include "core/ConversationPlayer.h"
 #include "core/Cp1252.h"
 #include "core/NodeGrammar.h"
 #include "core/References.h"
@@ -34,42 +35,12 @@ std::string spaced(std::string_view text, std::vector<std::string_view>& lines)
     return out;
 }
 
-const DialogNode* textNodeOf(const DialogNode* parent)
-{
-    for (const DialogNode* c = parent->firstChild(); c; c = c->nextSibling())
-        if (grammar::startsWith(c->text(), kTextPrefix))
-            return c;
-    return nullptr;
-}
-
 std::string speakerOf(const DialogNode* dialog)
 {
     for (const DialogNode* c = dialog->firstChild(); c; c = c->nextSibling())
         if (grammar::startsWith(c->text(), kSpeakerPrefix))
             return std::string(c->text().substr(kSpeakerPrefix.size()));
     return {};
-}
-
-const DialogNode* following(const DialogNode* d)
-{
-    for (const DialogNode* n = d; n;) {
-        for (const DialogNode* s = n->nextSibling(); s; s = s->nextSibling())
-            if (grammar::isDialog(s->text()))
-                return s;
-        const DialogNode* parent = n->parent();
-        if (!parent || !grammar::isChoice(parent->text()))
-            return nullptr;
-        n = parent->parent();
-    }
-    return nullptr;
-}
-
-const DialogNode* firstDialogIn(const DialogNode* parent)
-{
-    for (const DialogNode* c = parent->firstChild(); c; c = c->nextSibling())
-        if (grammar::isDialog(c->text()))
-            return c;
-    return nullptr;
 }
 
 } // namespace
@@ -105,7 +76,7 @@ ConversationFigures countConversation(const DialogTree& tree, const WordCounter&
         const std::string_view text = n->text();
         if (grammar::isChoice(text) && n->parent() && grammar::isDialog(n->parent()->text())) {
             ++f.choices;
-            if (const DialogNode* t = textNodeOf(n)) {
+            if (const DialogNode* t = reading::firstTextNode(n)) {
                 const std::int64_t dialog = dialogNumber(n->parent()->text()).value_or(0);
                 const TextFigures figures = measure(t, tree.treeIndexOf(t), dialog);
                 f.choiceTexts += figures;
@@ -122,7 +93,7 @@ ConversationFigures countConversation(const DialogTree& tree, const WordCounter&
             ++f.decisions;
             continue;
         }
-        const DialogNode* t = textNodeOf(n);
+        const DialogNode* t = reading::firstTextNode(n);
         if (!t)
             continue;
         const std::string speaker = speakerOf(n);
@@ -154,17 +125,14 @@ ConversationFigures countConversation(const DialogTree& tree, const WordCounter&
             for (const DialogNode* c = d->firstChild(); c; c = c->nextSibling()) {
                 if (!grammar::isChoice(c->text()))
                     continue;
-                const DialogNode* first = firstDialogIn(c);
-                visit(first ? first : following(d));
+                const DialogNode* first = reading::firstDialogChild(c);
+                visit(first ? first : reading::following(d));
             }
             continue;
         }
-        const DialogNode* jump = nullptr;
-        for (const DialogNode* c = d->firstChild(); c && !jump; c = c->nextSibling())
-            if (grammar::isGoto(c->text()))
-                jump = c;
+        const DialogNode* jump = reading::gotoOf(d);
         if (!jump) {
-            visit(following(d));
+            visit(reading::following(d));
             continue;
         }
         const std::optional<Reference> ref = parseReference(jump->text());

@@ -249,6 +249,7 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
                                        QStringLiteral("empty3"), QStringLiteral("empty4")}));
     QMenu* edit = w.form->menuBar()->actions().at(1)->menu();
     QCOMPARE(layout(edit), (QStringList{QStringLiteral("&Undo|Ctrl+Z"), QStringLiteral("&Redo|Ctrl+Y"), QStringLiteral("-"),
+                                        QStringLiteral("&Find and replace…|Ctrl+H"), QStringLiteral("-"),
                                         QStringLiteral("Add choice to decision|"), QStringLiteral("Remove this choice|"),
                                         QStringLiteral("Move choice up|Alt+Shift+Up"),
                                         QStringLiteral("Move choice down|Alt+Shift+Down")}));
@@ -264,7 +265,7 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
                                          QStringLiteral("&Check conversation|F7"),
                                          QStringLiteral("&Play conversation|F5"),
                                          QStringLiteral("Play from selected &dialog|Shift+F5"),
-                                         QStringLiteral("Check &translation...|")}));
+                                         QStringLiteral("Check &translation...|"), QStringLiteral("&Statistics…|")}));
     QVERIFY(!w.form->About1->menu());
 }
 

@@ -50,8 +50,6 @@ QStringList hitTexts(const std::vector<FindHit>& hits)
     return out;
 }
 
-std::string text(core::DialogTree& t, int index) { return std::string(t.nodeAt(index)->text()); }
-
 } // namespace
 
 class ProofingTest : public QObject {
