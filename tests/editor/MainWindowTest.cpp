@@ -239,7 +239,8 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
     QCOMPARE(layout(file), (QStringList{QStringLiteral("&New...|Ctrl+N"), QStringLiteral("-"),
                                         QStringLiteral("&Open...|Ctrl+O"), QStringLiteral("Open &Recent|"),
                                         QStringLiteral("-"), QStringLiteral("&Save|Ctrl+S"),
-                                        QStringLiteral("Save &As...|"), QStringLiteral("&Translations|"),
+                                        QStringLiteral("Save &As...|"), QStringLiteral("Export &map\u2026|"),
+                                        QStringLiteral("&Translations|"),
                                         QStringLiteral("-"), QStringLiteral("&Close|")}));
     QCOMPARE(layout(w.form->OpenRecent1), QStringList(5, QStringLiteral("empty|")));
     QStringList recentNames;
@@ -265,6 +266,7 @@ void MainWindowTest::menuEntriesShortcutsAndSeparators()
                                          QStringLiteral("&Check conversation|F7"),
                                          QStringLiteral("&Play conversation|F5"),
                                          QStringLiteral("Play from selected &dialog|Shift+F5"),
+                                         QStringLiteral("Conversation &map|F6"),
                                          QStringLiteral("Check &translation...|"), QStringLiteral("&Statistics…|")}));
     QVERIFY(!w.form->About1->menu());
 }
