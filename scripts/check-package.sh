@@ -180,6 +180,14 @@ case "$map_svg" in
   *"<svg"*Dialog1*) pass "convoria-cli map draws SVG through /usr/$map_plugin" ;;
   *) fail "convoria-cli map --format svg: $(echo "$map_svg" | head -3)" ;;
 esac
+# stats counts words through a third plugin, with Qt Core only; without it the words are "-".
+words_plugin=$(cd "$usr" && find lib -name 'convoria-cli-words.so' | head -1)
+[ -n "$words_plugin" ] && pass "the word count plugin is /usr/$words_plugin" || fail "no convoria-cli-words.so below /usr/lib"
+stats=$(run "$usr/bin/convoria-cli" stats "$example" --json 2>&1 || true)
+case "$stats" in
+  *'"words": '[0-9]*) pass "convoria-cli stats counts words through /usr/$words_plugin" ;;
+  *) fail "convoria-cli stats --json: $(echo "$stats" | grep -i words | head -3)" ;;
+esac
 for f in Fonts/dummy_font1.txt Fonts/dummy_font2.txt Fonts/dummy_font3.txt; do
   cmp -s "$usr/share/convoria/$f" "$data/$f" || fail "$f was not copied into the data folder"
 done
