@@ -69,6 +69,10 @@ int runMap(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const std::vector<core::Problem> problems = core::checkConversation(loaded.tree, options);
     core::ConversationMap map;
     map.build(loaded.tree, &problems);
+    if (!map.unavailable().empty()) {
+        err << "convoria-cli: map: " << map.unavailable() << "\n";
+        return 1;
+    }
 
     std::string bytes;
     if (format == "dot") {

@@ -232,11 +232,43 @@ void ConversationMap::clear()
     firstProblems_.clear();
     endBox_ = -1;
     width_ = height_ = 0;
+    unavailable_.clear();
 }
+
+namespace {
+
+// The deepest level of any node (0 for the top level), walked without recursion.
+int deepestLevel(const DialogTree& tree)
+{
+    int level = 0, deepest = 0;
+    const DialogNode* n = tree.firstTopLevel();
+    while (n) {
+        if (const DialogNode* child = n->firstChild()) {
+            n = child;
+            deepest = std::max(deepest, ++level);
+            continue;
+        }
+        while (n && !n->nextSibling()) {
+            n = n->parent();
+            --level;
+        }
+        if (n)
+            n = n->nextSibling();
+    }
+    return deepest;
+}
+
+} // namespace
 
 void ConversationMap::build(const DialogTree& tree, const std::vector<Problem>* problems, const MapMetrics& metrics)
 {
     clear();
+    const int deepest = deepestLevel(tree);
+    if (deepest > kMaxMapNesting) {
+        unavailable_ = "The map cannot draw this conversation: its nodes are nested " + std::to_string(deepest + 1) +
+                       " levels deep, and the map draws at most " + std::to_string(kMaxMapNesting) + ".";
+        return;
+    }
     std::vector<MapItem> items;
     Builder b{metrics, boxes_, arrows_, items, byDialog_, DialogIndex(tree), {}};
     std::vector<int> top;

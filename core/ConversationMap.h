@@ -89,6 +89,11 @@ struct MapArrow {
 };
 
 
+// The layout follows the nesting of dialogs and choices level by level on the call stack; a
+// conversation nested deeper than this (only a made-up file is) is not drawn, so that the
+// stack of the window's thread, 1 MB on Windows, is never at risk.
+constexpr int kMaxMapNesting = 400;
+
 class ConversationMap {
 public:
     // Lays the tree out. problems: the conversation check's findings (marked on their boxes).
@@ -103,6 +108,9 @@ public:
     int boxOfDialog(const DialogNode* dialog) const;
     // The box that marks the end of the conversation.
     int endBox() const { return endBox_; }
+    // Why the map is empty although the conversation is not: its nodes are nested deeper than
+    // the map lays out (kMaxMapNesting levels). Empty when the map was drawn.
+    const std::string& unavailable() const { return unavailable_; }
     int width() const { return width_; }
     int height() const { return height_; }
     // Arrows leaving or arriving at a box (indexes into arrows()).
@@ -123,6 +131,7 @@ private:
     std::unordered_map<const DialogNode*, int> byDialog_;
     std::unordered_map<int, std::string> firstProblems_;
     int endBox_ = -1;
+    std::string unavailable_;
     int width_ = 0;
     int height_ = 0;
 };

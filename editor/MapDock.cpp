@@ -233,6 +233,11 @@ void MapView::paintEvent(QPaintEvent*)
 {
     const core::ConversationMap& m = map();
     QPainter p(viewport());
+    if (!m.unavailable().empty()) {
+        p.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
+                   QString::fromStdString(m.unavailable()));
+        return;
+    }
     p.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     p.scale(zoom_, zoom_);
     const QRectF visible(horizontalScrollBar()->value() / zoom_, verticalScrollBar()->value() / zoom_,

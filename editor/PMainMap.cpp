@@ -82,6 +82,10 @@ void TForm1::ExportMap1Click()
         path += png ? QStringLiteral(".png") : QStringLiteral(".svg");
     core::ConversationMap map;
     buildMap(map, *document_);
+    if (!map.unavailable().empty()) {
+        ui::prompts().error(this, QString::fromStdString(map.unavailable()));
+        return;
+    }
     QString error;
     const bool written = png ? render::writeMapPng(map, path, &error) : render::writeMapSvg(map, path, &error);
     if (!written)

@@ -146,3 +146,22 @@ TEST_F(MapCommand, WrongArguments)
 }
 
 } // namespace
+
+// A made-up file of dialogs nested 100,000 deep: every format says why there is no map and
+// writes nothing, where laying it out would overflow the stack.
+TEST_F(MapCommand, TooDeepANestingIsRefused)
+{
+    core::DialogTree tree;
+    core::DialogNode* parent = nullptr;
+    for (int i = 1; i <= 100000; ++i)
+        parent = tree.addChild(parent, "Dialog" + std::to_string(i));
+    core::save(tree, file);
+    for (const char* format : {"dot", "svg", "png"}) {
+        const std::string out = tmp.file(std::string("deep.") + format);
+        EXPECT_EQ(program(std::string("--format ") + format + " -o " + clitest::quoted(out)), 1) << format;
+        EXPECT_EQ(read("err.txt"), "convoria-cli: map: The map cannot draw this conversation: its nodes are nested "
+                                   "100000 levels deep, and the map draws at most 400.\n")
+            << format;
+        EXPECT_FALSE(core::fileExists(out)) << format;
+    }
+}

@@ -226,3 +226,39 @@ TEST(MapDot, NamesEveryBoxAndTellsArrowsApart)
 }
 
 } // namespace
+
+namespace {
+
+// Dialogs each placed inside the one before, `levels` deep: a made-up file, never an
+// author's. Built without recursion, as the reader builds it.
+core::DialogTree nestedDialogs(int levels)
+{
+    core::DialogTree tree;
+    core::DialogNode* parent = nullptr;
+    for (int i = 1; i <= levels; ++i)
+        parent = tree.addChild(parent, "Dialog" + std::to_string(i));
+    return tree;
+}
+
+} // namespace
+
+TEST(MapLayout, NestingDeeperThanTheMapDrawsIsRefusedNotCrashed)
+{
+    ConversationMap map;
+    map.build(nestedDialogs(core::kMaxMapNesting + 1));
+    EXPECT_TRUE(map.unavailable().empty());
+    EXPECT_EQ(map.boxes().size(), static_cast<std::size_t>(core::kMaxMapNesting + 2));  // and the end
+
+    // Deep enough to overflow a thread's stack if it were laid out level by level.
+    map.build(nestedDialogs(300000));
+    EXPECT_EQ(map.unavailable(),
+              "The map cannot draw this conversation: its nodes are nested 300000 levels deep, and the map draws at most "
+                  + std::to_string(core::kMaxMapNesting) + ".");
+    EXPECT_TRUE(map.boxes().empty());
+    EXPECT_TRUE(map.arrows().empty());
+    EXPECT_EQ(core::mapToDot(map).find("->"), std::string::npos);
+
+    map.build(nestedDialogs(3));  // the next build draws again
+    EXPECT_TRUE(map.unavailable().empty());
+    EXPECT_EQ(map.boxes().size(), 4u);
+}
