@@ -50,7 +50,8 @@ std::string suggestionList(const std::vector<std::string>& words)
     return out;
 }
 
-// The PanelConfig the configuration node names, when that file exists.
+} // namespace
+
 std::string panelConfigOf(const core::DialogTree& tree)
 {
     const core::DialogNode* root = tree.firstTopLevel();
@@ -60,8 +61,6 @@ std::string panelConfigOf(const core::DialogTree& tree)
     std::string path = core::grammar::configPath(config->text());
     return core::fileExists(path) ? path : std::string();
 }
-
-} // namespace
 
 int runLint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const std::string& defaultProgramFolder)

@@ -5,7 +5,14 @@
 #include <string>
 #include <vector>
 
+namespace core {
+class DialogTree;
+}
+
 namespace cli {
+
+// The PanelConfig the conversation's configuration node names, when that file exists; else "".
+std::string panelConfigOf(const core::DialogTree& tree);
 
 // args: the words after "lint". Reads the conversation and prints every problem the check
 // of the whole conversation finds: one line "FILE:TREE_INDEX: message" each, or with --json

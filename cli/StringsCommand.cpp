@@ -3,6 +3,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/JsonForest.h"
+#include "cli/LintCommand.h"
 #include "cli/LintFit.h"
 
 #include "core/CodePages.h"
@@ -183,15 +184,6 @@ int runApply(const Words& words, std::ostream& err)
     return 0;
 }
 
-std::string panelConfigOf(const core::DialogTree& tree)
-{
-    const core::DialogNode* root = tree.firstTopLevel();
-    const core::DialogNode* config = root ? root->firstChild() : nullptr;
-    if (!config || !core::grammar::startsWith(config->text(), "Config = "))
-        return {};
-    std::string path = core::grammar::configPath(config->text());
-    return core::fileExists(path) ? path : std::string();
-}
 
 int runStatus(const Words& words, std::ostream& out, std::ostream& err)
 {
