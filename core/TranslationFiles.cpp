@@ -639,12 +639,13 @@ std::string writePo(const TranslationCatalog& catalog, bool asTemplate, std::str
     header += "Content-Transfer-Encoding: 8bit\n";
     header += "X-Generator: Convoria\n";
     if (!asTemplate)
-        for (const auto& [key, value] : catalog.header) {
+        for (const auto& field : catalog.header) {
+            const std::string& key = field.first;
             const bool written = std::any_of(std::begin(kLeading), std::end(kLeading), [&](const char* k) { return key == k; })
                                  || std::any_of(std::begin(kTranslator), std::end(kTranslator),
                                                 [&](const auto& k) { return key == k[0]; });
             if (!written)
-                header += key + ": " + value + "\n";
+                header += key + ": " + field.second + "\n";
         }
     out += "msgid \"\"\n";
     appendString(out, "", "msgstr", header);
