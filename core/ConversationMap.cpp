@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ConversationMap.h"
 
+#include "core/ConversationPlayer.h"
 #include "core/NodeGrammar.h"
 #include "core/References.h"
 
 #include <algorithm>
-#include <deque>
+#include <unordered_set>
 
 namespace core {
 
@@ -34,7 +35,6 @@ struct Builder {
     std::vector<MapItem>& items;
     std::unordered_map<const DialogNode*, int>& byDialog;
     DialogIndex index;
-    std::vector<std::vector<int>> reading;  // per box: where reading goes on
 
     int boxHeight(const MapBox& b) const
     {
@@ -77,7 +77,7 @@ struct Builder {
     // Pass four: arrows. after: the box reading goes on to after the last of seq.
     void connectSequence(const std::vector<int>& seq, int after);
     void connect(int box, int after);
-    void addArrow(MapArrow::Kind kind, int from, int to, const DialogNode* node, std::string label = {}, bool reads = false)
+    void addArrow(MapArrow::Kind kind, int from, int to, const DialogNode* node, std::string label = {})
     {
         MapArrow a;
         a.kind = kind;
@@ -86,8 +86,6 @@ struct Builder {
         a.node = node;
         a.label = std::move(label);
         arrows.push_back(std::move(a));
-        if (reads && to >= 0)
-            reading[static_cast<std::size_t>(from)].push_back(to);
     }
 };
 
@@ -187,7 +185,6 @@ void Builder::connect(int box, int after)
             continue;
         const ResolvedReference r = resolveReference(*ref, index);
         const bool isGoto = ref->kind == Reference::Kind::Goto;
-        const bool reads = isGoto && !gotoSeen;
         gotoSeen = gotoSeen || isGoto;
         if (!r.ok()) {
             std::string why = describeTarget(r);
@@ -200,13 +197,13 @@ void Builder::connect(int box, int after)
         if (target == byDialog.end())
             continue;
         if (isGoto)
-            addArrow(MapArrow::Kind::Goto, box, target->second, c, {}, reads);
+            addArrow(MapArrow::Kind::Goto, box, target->second, c);
         else
             addArrow(MapArrow::Kind::Delete, box, target->second, c,
                      ref->kind == Reference::Kind::DeleteChoice ? "choice " + std::to_string(ref->choice) : std::string());
     }
     if (!decision && !gotoSeen)
-        addArrow(MapArrow::Kind::Next, box, after, nullptr, {}, true);
+        addArrow(MapArrow::Kind::Next, box, after, nullptr);
     const std::size_t n = items[static_cast<std::size_t>(box)].groups.size();
     for (std::size_t i = 0; i < n; ++i) {
         const MapItem::Group& g = items[static_cast<std::size_t>(box)].groups[i];
@@ -214,7 +211,7 @@ void Builder::connect(int box, int after)
         const int groupAfter = g.choice ? after : static_cast<int>(boxes.size()) - 1;
         if (g.choice && decision) {
             const int first = g.items.empty() ? groupAfter : g.items.front();
-            addArrow(MapArrow::Kind::Choice, box, first, g.choice, {}, true);
+            addArrow(MapArrow::Kind::Choice, box, first, g.choice);
             arrows.back().labelRect = g.label;
         }
         const std::vector<int> seq = g.items;
@@ -270,7 +267,7 @@ void ConversationMap::build(const DialogTree& tree, const std::vector<Problem>* 
         return;
     }
     std::vector<MapItem> items;
-    Builder b{metrics, boxes_, arrows_, items, byDialog_, DialogIndex(tree), {}};
+    Builder b{metrics, boxes_, arrows_, items, byDialog_, DialogIndex(tree)};
     std::vector<int> top;
     for (const DialogNode* n = tree.firstTopLevel(); n; n = n->nextSibling())
         if (grammar::isDialog(n->text()))
@@ -293,29 +290,14 @@ void ConversationMap::build(const DialogTree& tree, const std::vector<Problem>* 
     width_ = left + std::max(all.w, metrics.boxWidth) + metrics.sideRoom + metrics.margin;
     height_ = below + metrics.endHeight + metrics.margin;
 
-    b.reading.assign(boxes_.size(), {});
     b.connectSequence(top, endBox_);
 
-    // Which boxes a route from Dialog1 reaches, by the reading order (deletes only ever take
-    // dialogs away, so they are left out: a dialog counts as reached when some play can show it).
+    // Which dialogs a route from Dialog1 reaches, by the play's own reading steps (deletes only
+    // ever take dialogs away, so they are left out: a dialog counts as reached when some play
+    // can show it).
+    const std::unordered_set<const DialogNode*> reached = reading::reachableFrom(b.index.find(1), b.index);
     for (MapBox& box : boxes_)
-        box.reachable = false;
-    const DialogNode* first = b.index.find(1);
-    const auto start = first ? byDialog_.find(first) : byDialog_.end();
-    if (start != byDialog_.end()) {
-        std::deque<int> todo{start->second};
-        boxes_[static_cast<std::size_t>(start->second)].reachable = true;
-        while (!todo.empty()) {
-            const int at = todo.front();
-            todo.pop_front();
-            for (int next : b.reading[static_cast<std::size_t>(at)]) {
-                if (!boxes_[static_cast<std::size_t>(next)].reachable) {
-                    boxes_[static_cast<std::size_t>(next)].reachable = true;
-                    todo.push_back(next);
-                }
-            }
-        }
-    }
+        box.reachable = !box.dialog || reached.count(box.dialog) != 0;
 
     if (problems) {
         for (const Problem& p : *problems) {

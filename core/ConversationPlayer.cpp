@@ -49,6 +49,39 @@ const DialogNode* following(const DialogNode* d)
     return nullptr;
 }
 
+std::unordered_set<const DialogNode*> reachableFrom(const DialogNode* first, const DialogIndex& index)
+{
+    std::unordered_set<const DialogNode*> reached;
+    std::vector<const DialogNode*> todo;
+    auto visit = [&](const DialogNode* d) {
+        if (d && reached.insert(d).second)
+            todo.push_back(d);
+    };
+    visit(first);
+    while (!todo.empty()) {
+        const DialogNode* d = todo.back();
+        todo.pop_back();
+        if (grammar::isDecisionDialog(d)) {
+            for (const DialogNode* c = d->firstChild(); c; c = c->nextSibling()) {
+                if (!grammar::isChoice(c->text()))
+                    continue;
+                const DialogNode* firstInChoice = firstDialogChild(c);
+                visit(firstInChoice ? firstInChoice : following(d));
+            }
+            continue;
+        }
+        const DialogNode* jump = gotoOf(d);
+        if (!jump) {
+            visit(following(d));
+            continue;
+        }
+        const std::optional<Reference> ref = parseReference(jump->text());
+        if (ref && ref->readable)
+            visit(index.find(ref->dialog));
+    }
+    return reached;
+}
+
 } // namespace reading
 
 namespace {

@@ -150,6 +150,10 @@ const DialogNode* gotoOf(const DialogNode* dialog);
 // The dialog that follows d: its next sibling dialog; at the end of a choice, the dialog that
 // follows the decision holding it; null when none is left.
 const DialogNode* following(const DialogNode* d);
+// Every dialog a play from first could show or pass: the dialog that follows, a goto's target
+// (the first goto of a dialog, as the play takes it), each choice's first dialog. Deletes are
+// not followed (they only take dialogs away). Walked without recursion.
+std::unordered_set<const DialogNode*> reachableFrom(const DialogNode* first, const DialogIndex& index);
 } // namespace reading
 
 // The dialog a node belongs to: the node itself when it is a dialog, else its nearest

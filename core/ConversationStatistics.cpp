@@ -111,34 +111,7 @@ ConversationFigures countConversation(const DialogTree& tree, const WordCounter&
     f.total += f.choiceTexts;
 
     // Every dialog a play from Dialog1 could show or pass.
-    std::unordered_set<const DialogNode*> reached;
-    std::vector<const DialogNode*> todo;
-    auto visit = [&](const DialogNode* d) {
-        if (d && reached.insert(d).second)
-            todo.push_back(d);
-    };
-    visit(index.find(1));
-    while (!todo.empty()) {
-        const DialogNode* d = todo.back();
-        todo.pop_back();
-        if (grammar::isDecisionDialog(d)) {
-            for (const DialogNode* c = d->firstChild(); c; c = c->nextSibling()) {
-                if (!grammar::isChoice(c->text()))
-                    continue;
-                const DialogNode* first = reading::firstDialogChild(c);
-                visit(first ? first : reading::following(d));
-            }
-            continue;
-        }
-        const DialogNode* jump = reading::gotoOf(d);
-        if (!jump) {
-            visit(reading::following(d));
-            continue;
-        }
-        const std::optional<Reference> ref = parseReference(jump->text());
-        if (ref && ref->readable)
-            visit(index.find(ref->dialog));
-    }
+    const std::unordered_set<const DialogNode*> reached = reading::reachableFrom(index.find(1), index);
     for (const DialogNode* d : dialogs)
         if (!reached.count(d))
             f.unreachable.push_back(dialogNumber(d->text()).value_or(0));
