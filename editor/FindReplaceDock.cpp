@@ -5,6 +5,7 @@
 #include "core/References.h"
 #include "editor/ConversationDocument.h"
 #include "editor/DialogTreeModel.h"
+#include "editor/TextChangesQuestion.h"
 #include "ui/Commands.h"
 #include "ui/Prompts.h"
 
@@ -318,25 +319,12 @@ bool FindReplaceDock::replace(const std::vector<FindHit>& hits, const QString& n
     const std::vector<ReplacedText> texts = replacedTexts(document_.tree(), hits, options(), ReplaceEdit->text());
     const std::vector<ReplaceWarning> warnings = replaceWarnings(texts);
     if (!warnings.empty()) {
-        const int count = static_cast<int>(warnings.size());
-        QString text = count == 1 ? QStringLiteral("1 text will be shortened or changed when saved:")
-                                  : QStringLiteral("%1 texts will be shortened or changed when saved:").arg(count);
-        for (int i = 0; i < count && i < 3; ++i) {
-            const ReplaceWarning& w = warnings[static_cast<std::size_t>(i)];
-            QStringList what;
-            if (w.shortened)
-                what << QStringLiteral("cut to %1 characters").arg(core::kMaxStoredText);
-            if (w.replaced)
-                what << QStringLiteral("characters written as \"?\"");
-            text += QStringLiteral("\n- node %1%2: \"%3\" (%4)")
-                        .arg(w.index)
-                        .arg(w.dialog > 0 ? QStringLiteral(" in Dialog%1").arg(w.dialog) : QString())
-                        .arg(QString::fromStdString(core::firstWords(w.text, 40)))
-                        .arg(what.join(QStringLiteral(", ")));
-        }
-        if (count > 3)
-            text += QStringLiteral("\n- and %1 more").arg(count - 3);
-        text += QStringLiteral("\nReplace anyway?");
+        std::vector<TextChangeLine> listed;
+        for (std::size_t i = 0; i < warnings.size() && i < 3; ++i)
+            listed.push_back({warnings[i].index, warnings[i].dialog, warnings[i].text, warnings[i].shortened,
+                              warnings[i].replaced});
+        const QString text =
+            textChangesQuestion(static_cast<int>(warnings.size()), listed, QStringLiteral("Replace anyway?"));
         if (!ui::prompts().confirm(this, text, ui::Answer::No))
             return false;
     }

@@ -17,6 +17,7 @@
 #include "editor/POptions.h"
 #include "editor/PPlace.h"
 #include "editor/Proofing.h"
+#include "editor/TextChangesQuestion.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Prompts.h"
 
@@ -91,24 +92,10 @@ QString TForm1::saveFileName(const QString& start)
 
 bool TForm1::saveDespiteTextChanges(const core::SaveChanges& changes)
 {
-    QString text = changes.count == 1 ? QStringLiteral("1 text will be shortened or changed when saved:")
-                                      : QStringLiteral("%1 texts will be shortened or changed when saved:")
-                                            .arg(changes.count);
-    for (const core::SaveChange& change : changes.first) {
-        QStringList what;
-        if (change.shortened)
-            what << QStringLiteral("cut to %1 characters").arg(core::kMaxStoredText);
-        if (change.replaced)
-            what << QStringLiteral("characters written as \"?\"");
-        text += QStringLiteral("\n- node %1%2: \"%3\" (%4)")
-                    .arg(change.index)
-                    .arg(change.dialog > 0 ? QStringLiteral(" in Dialog%1").arg(change.dialog) : QString())
-                    .arg(qt(core::firstWords(change.node->text(), 40)))
-                    .arg(what.join(QStringLiteral(", ")));
-    }
-    if (changes.count > static_cast<int>(changes.first.size()))
-        text += QStringLiteral("\n- and %1 more").arg(changes.count - static_cast<int>(changes.first.size()));
-    text += QStringLiteral("\nSave anyway?");
+    std::vector<TextChangeLine> listed;
+    for (const core::SaveChange& change : changes.first)
+        listed.push_back({change.index, change.dialog, change.node->text(), change.shortened, change.replaced});
+    const QString text = textChangesQuestion(changes.count, listed, QStringLiteral("Save anyway?"));
     // A reflexive Enter must not throw text away.
     return ui::prompts().confirm(this, text, ui::Answer::No);
 }
