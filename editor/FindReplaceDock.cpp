@@ -155,7 +155,7 @@ FindReplaceDock::FindReplaceDock(ConversationDocument& document, QWidget* parent
     ScopeBox->setObjectName(QStringLiteral("ScopeBox"));
     ScopeBox->addItems({QStringLiteral("Spoken texts"), QStringLiteral("Choice texts"), QStringLiteral("Actions"),
                         QStringLiteral("All nodes")});
-    form->addRow(QStringLiteral("&Find:"), FindEdit);
+    form->addRow(QStringLiteral("Fi&nd:"), FindEdit);
     form->addRow(QStringLiteral("Replace &with:"), ReplaceEdit);
     form->addRow(QStringLiteral("&In:"), ScopeBox);
     layout->addLayout(form);
@@ -175,7 +175,7 @@ FindReplaceDock::FindReplaceDock(ConversationDocument& document, QWidget* parent
     auto* buttons = new QHBoxLayout;
     ReplaceButton = new QPushButton(QStringLiteral("&Replace"), body);
     ReplaceButton->setObjectName(QStringLiteral("ReplaceButton"));
-    ReplaceAllButton = new QPushButton(QStringLiteral("Replace &all"), body);
+    ReplaceAllButton = new QPushButton(QStringLiteral("Replace a&ll"), body);
     ReplaceAllButton->setObjectName(QStringLiteral("ReplaceAllButton"));
     buttons->addWidget(ReplaceButton);
     buttons->addWidget(ReplaceAllButton);

@@ -568,11 +568,7 @@ void TForm1::CheckConversation1Click()
             // The panel takes room beside the tree: the window grows by it where the screen
             // allows, so the tree keeps its width; where it does not, the panel takes no
             // more than the tree can give (the tree keeps its minimum width).
-            const int wanted = problemsDock_->sizeHint().width();
-            ui::widenOnScreen(this, wanted);
-            const int spare = centralWidget()->width() - centralWidget()->minimumSizeHint().width();
-            const int room = qMax(problemsDock_->minimumSizeHint().width(), qMin(wanted, spare));
-            resizeDocks({problemsDock_}, {room}, Qt::Horizontal);
+            ui::makeRoomForDock(this, problemsDock_);
         }
     }
     problemsDock_->show();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/Proofing.h"
 
+#include "ui/Widgets.h"
+
 #include "editor/ConversationDocument.h"
 #include "editor/DialogTreeView.h"
 #include "editor/DocumentSpelling.h"
@@ -41,8 +43,11 @@ void Proofing::findAndReplace()
         // Beside the tree as the problems panel is, sharing its place when it is open.
         if (problemsDock_ && !problemsDock_->isHidden() && !problemsDock_->isFloating())
             window_->tabifyDockWidget(problemsDock_, findReplace_);
-        else
+        else {
             window_->addDockWidget(Qt::LeftDockWidgetArea, findReplace_);
+            if (window_->isVisible())
+                ui::makeRoomForDock(window_, findReplace_);
+        }
         connect(findReplace_, &FindReplaceDock::hitActivated, this, &Proofing::nodeActivated);
     }
     findReplace_->show();

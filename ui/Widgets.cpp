@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Widgets.h"
 
+#include <QDockWidget>
 #include <QEvent>
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStyle>
 #include <QPointer>
@@ -104,6 +106,16 @@ void widenOnScreen(QWidget* window, int wanted)
     const int widest = screen ? screen->availableGeometry().width() : frame.width() + wanted;
     frame.setWidth(qMin(frame.width() + wanted, qMax(widest, frame.width())));
     window->setGeometry(keptOnScreen(frame, screen).marginsRemoved(borders));
+}
+
+void makeRoomForDock(QMainWindow* window, QDockWidget* dock)
+{
+    const int wanted = dock->sizeHint().width();
+    widenOnScreen(window, wanted);
+    const QWidget* central = window->centralWidget();
+    const int spare = central ? central->width() - central->minimumSizeHint().width() : wanted;
+    const int room = qMax(dock->minimumSizeHint().width(), qMin(wanted, spare));
+    window->resizeDocks({dock}, {room}, Qt::Horizontal);
 }
 
 } // namespace ui

@@ -4,7 +4,9 @@
 #include <QRect>
 #include <QString>
 
+class QDockWidget;
 class QLabel;
+class QMainWindow;
 class QScreen;
 class QWidget;
 
@@ -24,6 +26,11 @@ QRect keptOnScreen(QRect frame, const QScreen* screen);
 // Makes a window (not maximised or full screen) wider by wanted where its screen allows, its
 // frame (title bar and borders included) kept inside the screen's available area.
 void widenOnScreen(QWidget* window, int wanted);
+
+// Makes room for a dock just put beside window's central widget: the window grows by the dock's
+// wanted width where the screen allows, so the central widget keeps its width; where it does
+// not, the dock takes no more than the central widget can give (it keeps its minimum width).
+void makeRoomForDock(QMainWindow* window, QDockWidget* dock);
 
 // Whenever window is shown, moves it so that its frame (title bar and borders included, as
 // soon as the window system reports them) lies inside its screen's available area.
