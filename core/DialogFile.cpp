@@ -165,27 +165,36 @@ void writeNodeBlock(const DialogTree& tree, int codePage, Sink&& sink)
 
 // ------------------------------------------------------------------ reading
 
-struct ReadError {
-    std::string message;
-};
-
 // Reads the stream from memory or from a file through a buffer, so a large file is never
 // held in memory whole. Inside the node block, reads are limited to the block's length.
+// The first error ends the reading: it is kept as the message the reader reports, and every
+// later read gives nothing (no exception is thrown while reading, so damaged input, which is
+// the common case of a fuzzer's inputs, costs no unwinding).
 class In {
 public:
     explicit In(std::string_view data) : data_(data.data()), end_(data.size()) {}
     In(std::FILE* file, std::size_t bufferSize)
         : file_(file), buffer_(std::max<std::size_t>(bufferSize, 1)), data_(buffer_.data()) {}
 
-    // Makes n bytes readable at ptr(); throws the read error when the data ends first.
-    void need(std::size_t n)
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    // Notes the error unless an earlier one ends the reading already.
+    void fail(std::string message)
     {
-        if (n > limit_)
-            throw ReadError{kStreamRead};
+        if (error_.empty())
+            error_ = std::move(message);
+    }
+
+    // Whether n bytes can be made readable at the read position; an end of the data is not
+    // an error here.
+    bool has(std::size_t n)
+    {
+        if (failed() || n > limit_)
+            return false;
         if (end_ - pos_ >= n)
-            return;
+            return true;
         if (!file_)
-            throw ReadError{kStreamRead};
+            return false;
         const std::size_t have = end_ - pos_;
         if (n > buffer_.size())
             buffer_.resize(n);
@@ -198,49 +207,57 @@ public:
             if (got == 0) {
                 if (std::ferror(file_))
                     readFailed = true;
-                throw ReadError{kStreamRead};
+                return false;
             }
             end_ += got;
         }
+        return true;
     }
-    bool has(std::size_t n)
-    {
-        try {
-            need(n);
-            return true;
-        } catch (const ReadError&) {
-            return false;
-        }
-    }
+    // n bytes, or nullptr and the read error when the data ends first.
     const char* take(std::size_t n)
     {
-        need(n);
+        if (!has(n)) {
+            fail(kStreamRead);
+            return nullptr;
+        }
         const char* p = data_ + pos_;
         pos_ += n;
         limit_ -= (limit_ == kNoLimit) ? 0 : n;
         return p;
     }
-    std::uint8_t byte() { return static_cast<std::uint8_t>(*take(1)); }
+    std::uint8_t byte()
+    {
+        const char* p = take(1);
+        return p ? static_cast<std::uint8_t>(*p) : 0;
+    }
     std::uint8_t peek()
     {
-        need(1);
+        if (!has(1)) {
+            fail(kStreamRead);
+            return 0;
+        }
         return static_cast<std::uint8_t>(data_[pos_]);
     }
-    std::int32_t i32() { return decode32(take(4)); }
+    std::int32_t i32()
+    {
+        const char* p = take(4);
+        return p ? decode32(p) : 0;
+    }
     std::int16_t i16()
     {
         const auto* p = reinterpret_cast<const std::uint8_t*>(take(2));
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8)));
+        return p ? static_cast<std::int16_t>(static_cast<std::uint16_t>(p[0] | (p[1] << 8))) : 0;
     }
     std::string_view shortString()
     {
         const std::uint8_t n = byte();
-        return std::string_view(take(n), n);
+        const char* p = take(n);
+        return p ? std::string_view(p, n) : std::string_view();
     }
     // Skips n bytes, which must all be present.
     void skip(std::uint64_t n)
     {
-        while (n > 0) {
+        while (n > 0 && !failed()) {
             const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(n, 1 << 16));
             take(step);
             n -= step;
@@ -268,6 +285,7 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::uint64_t limit_ = kNoLimit;
+    std::string error_;
 };
 
 // An integer value of any of the three integer types; other types are refused.
@@ -277,7 +295,7 @@ std::int32_t readInteger(In& in)
     case kInt8: return static_cast<std::int8_t>(in.byte());
     case kInt16: return in.i16();
     case kInt32: return in.i32();
-    default: throw ReadError{kInvalidValue};
+    default: in.fail(kInvalidValue); return 0;
     }
 }
 
@@ -285,22 +303,24 @@ void readBoolean(In& in)
 {
     const std::uint8_t type = in.byte();
     if (type != kFalse && type != kTrue)
-        throw ReadError{kInvalidValue};
+        in.fail(kInvalidValue);
 }
 
 void readIdent(In& in, std::initializer_list<std::string_view> allowed)
 {
-    if (in.byte() != kIdent)
-        throw ReadError{kInvalidValue};
+    if (in.byte() != kIdent) {
+        in.fail(kInvalidValue);
+        return;
+    }
     const std::string_view value = in.shortString();
     for (std::string_view a : allowed)
         if (value == a)
             return;
-    throw ReadError{kInvalidValue};
+    in.fail(kInvalidValue);
 }
 
 // Reads the node block (the in's limit is the block's length) into tree, node by node,
-// in tree order, without recursion.
+// in tree order, without recursion. Stops at the first error.
 void readNodeBlock(In& in, DialogTree& tree)
 {
     const std::int32_t top = in.i32();
@@ -309,11 +329,16 @@ void readNodeBlock(In& in, DialogTree& tree)
         std::int32_t childrenLeft;
     };
     std::vector<Open> stack;
+    std::string converted;
     auto readRecord = [&](DialogNode* parent) {
         const std::int32_t size = in.i32();
-        if (size < kRecordFixed || size > kRecordFixed + static_cast<std::int32_t>(kMaxText))
-            throw ReadError{kStreamRead};
+        if (size < kRecordFixed || size > kRecordFixed + static_cast<std::int32_t>(kMaxText)) {
+            in.fail(kStreamRead);
+            return;
+        }
         const char* r = in.take(static_cast<std::size_t>(size));
+        if (!r)
+            return;
         const std::int32_t image = In::decode32(r);
         const std::int32_t selected = In::decode32(r + 4);
         const std::int32_t state = In::decode32(r + 8);
@@ -321,23 +346,24 @@ void readNodeBlock(In& in, DialogTree& tree)
         const auto data = static_cast<std::uint32_t>(In::decode32(r + 16));
         const std::int32_t children = In::decode32(r + 20);
         const std::size_t length = static_cast<std::uint8_t>(r[24]);
-        if (kRecordFixed + static_cast<std::int32_t>(length) > size)
-            throw ReadError{kStreamRead};  // the text runs past its record
+        if (kRecordFixed + static_cast<std::int32_t>(length) > size) {
+            in.fail(kStreamRead);  // the text runs past its record
+            return;
+        }
         // The renumbering runs before the node exists; the node then gets its text. Creating it
         // with its text gives the same result as setting the text right after.
         // An ASCII text reads the same in both encodings: the node copies it straight from the
         // read buffer.
         const std::string_view stored(r + 25, length);
-        std::string converted;
         const std::string_view text = isAscii(stored) ? stored : std::string_view(converted = cp1252ToUtf8(stored));
         DialogNode* node = parent ? tree.addChild(parent, text) : tree.addTopLevel(text);
         tree.setAttributes(node, image, selected, state, overlay, data);
         if (children > 0)
             stack.push_back({node, children});
     };
-    for (std::int32_t i = 0; i < top; ++i) {
+    for (std::int32_t i = 0; i < top && !in.failed(); ++i) {
         readRecord(nullptr);
-        while (!stack.empty()) {
+        while (!stack.empty() && !in.failed()) {
             Open& open = stack.back();
             if (open.childrenLeft == 0) {
                 stack.pop_back();
@@ -349,73 +375,75 @@ void readNodeBlock(In& in, DialogTree& tree)
     }
 }
 
-void readStream(In& in, LoadedDialog& result)
+// Reads the stream into result; the message of the first error, or an empty one when the
+// whole stream was read.
+std::string readStream(In& in, LoadedDialog& result)
 {
     if (!in.has(4) || std::memcmp(in.take(4), kSignature, 4) != 0)
-        throw Failure(kInvalidFormat);
-    std::string objectName;
-    try {
-        if (in.has(1) && in.peek() >= 0xF0) {
-            const std::uint8_t flags = in.byte();
-            if (flags & 0x02)
-                readInteger(in);
-        }
-        in.shortString();  // the class name is not checked
-        objectName = cp1252ToUtf8(in.shortString());
-    } catch (const ReadError& e) {
-        throw Failure(e.message);
+        return kInvalidFormat;
+    if (in.has(1) && in.peek() >= 0xF0) {
+        const std::uint8_t flags = in.byte();
+        if (flags & 0x02)
+            readInteger(in);
     }
+    in.shortString();  // the class name is not checked
+    const std::string_view objectNameStored = in.shortString();
+    if (in.failed())
+        return in.error();
+    const std::string objectName = cp1252ToUtf8(objectNameStored);
 
     for (;;) {
-        std::string name;
-        try {
-            if (in.peek() == kEndOfList) {
-                in.byte();
-                break;
-            }
-            name = cp1252ToUtf8(in.shortString());
-        } catch (const ReadError& e) {
-            throw Failure(e.message);
+        if (in.peek() == kEndOfList && !in.failed()) {
+            in.byte();
+            break;
         }
-        try {
-            if (name == "Left" || name == "Top" || name == "Width" || name == "Height" || name == "Indent" ||
-                name == "TabOrder") {
-                const std::int32_t v = readInteger(in);
-                if (name == "Width")
-                    result.size.width = v;
-                else if (name == "Height")
-                    result.size.height = v;
-            } else if (name == "Align") {
-                readIdent(in, {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
-            } else if (name == "DragMode") {
-                readIdent(in, {"dmManual", "dmAutomatic"});
-            } else if (name == "AutoExpand") {
-                readBoolean(in);
-            } else if (name == "Items.Data") {
-                if (in.byte() != kBinary)
-                    throw ReadError{kInvalidValue};
-                const auto length = static_cast<std::uint32_t>(in.i32());
+        const std::string_view nameStored = in.shortString();
+        if (in.failed())
+            return in.error();
+        const std::string name = cp1252ToUtf8(nameStored);
+        if (name == "Left" || name == "Top" || name == "Width" || name == "Height" || name == "Indent" ||
+            name == "TabOrder") {
+            const std::int32_t v = readInteger(in);
+            if (name == "Width")
+                result.size.width = v;
+            else if (name == "Height")
+                result.size.height = v;
+        } else if (name == "Align") {
+            readIdent(in, {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
+        } else if (name == "DragMode") {
+            readIdent(in, {"dmManual", "dmAutomatic"});
+        } else if (name == "AutoExpand") {
+            readBoolean(in);
+        } else if (name == "Items.Data") {
+            if (in.byte() != kBinary)
+                in.fail(kInvalidValue);
+            const auto length = static_cast<std::uint32_t>(in.i32());
+            if (!in.failed()) {
                 DialogTree tree;
                 in.limitTo(length);
                 readNodeBlock(in, tree);
                 const std::uint64_t rest = in.limitLeft();
                 in.unlimit();
                 in.skip(rest);  // bytes left over at the block's end are ignored, but must be there
-                result.tree = std::move(tree);
-                result.hasNodeBlock = true;
-            } else {
-                throw ReadError{"Property " + name + " does not exist"};
+                if (!in.failed()) {
+                    result.tree = std::move(tree);
+                    result.hasNodeBlock = true;
+                }
             }
-        } catch (const ReadError& e) {
-            throw Failure("Error reading " + objectName + "." + name + ": " + e.message);
+        } else {
+            in.fail("Property " + name + " does not exist");
         }
+        if (in.failed())
+            return "Error reading " + objectName + "." + name + ": " + in.error();
     }
-    try {
-        if (in.byte() != kEndOfList)
-            throw Failure(kInvalidFormat);  // the tree display never holds child objects
-    } catch (const ReadError& e) {
-        throw Failure(e.message);
-    }
+    if (in.failed())
+        return in.error();
+    const std::uint8_t end = in.byte();
+    if (in.failed())
+        return in.error();
+    if (end != kEndOfList)
+        return kInvalidFormat;  // the tree display never holds child objects
+    return {};
 }
 
 } // namespace
@@ -447,9 +475,17 @@ void save(const DialogTree& tree, const std::string& path, TreeDisplaySize size,
 LoadedDialog parseDialog(std::string_view bytes)
 {
     LoadedDialog result;
-    In in(bytes);
-    readStream(in, result);
+    std::string error;
+    if (!parseDialog(bytes, result, error))
+        throw Failure(error);
     return result;
+}
+
+bool parseDialog(std::string_view bytes, LoadedDialog& result, std::string& error)
+{
+    In in(bytes);
+    error = readStream(in, result);
+    return error.empty();
 }
 
 LoadedDialog readDialogFile(const std::string& path)
@@ -465,7 +501,9 @@ LoadedDialog readDialogFile(const std::string& path, std::size_t bufferSize)
         throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(error));
     LoadedDialog result;
     In in(file.get(), bufferSize);
-    readStream(in, result);
+    const std::string message = readStream(in, result);
+    if (!message.empty())
+        throw Failure(message);
     return result;
 }
 

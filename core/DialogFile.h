@@ -37,6 +37,10 @@ struct LoadedDialog {
 
 // Reads a whole conversation from bytes / from a file into a new tree. Throws Failure.
 LoadedDialog parseDialog(std::string_view bytes);
+// The same without an exception: false and the message the reader gives (result then holds
+// whatever was read before the error and is not to be used). Meant for callers that read many
+// inputs one after the other, most of them damaged (the fuzz targets).
+bool parseDialog(std::string_view bytes, LoadedDialog& result, std::string& error);
 LoadedDialog readDialogFile(const std::string& path);
 // The same through a read buffer of bufferSize bytes (1 MB above); a small one makes the reader
 // refill it often, as it does for a large file.

@@ -1,26 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the conversation file reader. Any crash, hang, leak or failed
-// check is a fault; a Failure exception is the expected outcome for damaged files.
+// check is a fault; an error message is the expected outcome for damaged files. The reader's
+// form without exceptions is used, so a damaged input costs no unwinding.
 #include "core/DialogFile.h"
-#include "core/Failure.h"
+#include "FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    try {
-        core::LoadedDialog loaded = core::parseDialog(std::string_view(reinterpret_cast<const char*>(data), size));
-        // What was read must write and read back to the same tree.
-        const std::string again = core::serializeDialog(loaded.tree);
-        core::LoadedDialog back = core::parseDialog(again);
-        if (back.tree.count() != loaded.tree.count())
-            std::abort();
-        if (core::serializeDialog(back.tree) != again)
-            std::abort();
-    } catch (const core::Failure&) {
+    core::LoadedDialog loaded;
+    std::string error;
+    if (!core::parseDialog(std::string_view(reinterpret_cast<const char*>(data), size), loaded, error)) {
+        fuzzcheck::check(!error.empty());
+        return 0;
     }
+    // What was read must write and read back to the same tree.
+    const std::string again = core::serializeDialog(loaded.tree);
+    core::LoadedDialog back;
+    fuzzcheck::check(core::parseDialog(again, back, error));
+    fuzzcheck::check(back.tree.count() == loaded.tree.count());
+    fuzzcheck::check(core::serializeDialog(back.tree) == again);
     return 0;
 }

@@ -287,8 +287,14 @@ TEST(DialogFile, EveryFailureHasItsMessage)
         {"missing end of child objects", good.substr(0, good.size() - 1), "Stream read error"},
         {"child objects", good.substr(0, good.size() - 1) + "x", "Invalid stream format"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(messageOf(c.bytes), c.message) << c.what;
+        // The form without exceptions says the same.
+        LoadedDialog loaded;
+        std::string error;
+        EXPECT_FALSE(parseDialog(c.bytes, loaded, error)) << c.what;
+        EXPECT_EQ(error, c.message) << c.what;
+    }
 }
 
 TEST(DialogFile, DeepChainsReadWithoutRecursion)
