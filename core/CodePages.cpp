@@ -223,16 +223,6 @@ const std::vector<unsigned char>& reverseOf(const PageTable& table)
     return reverses[static_cast<std::size_t>(&table - kPages)];
 }
 
-char toPage(const PageTable& table, char32_t cp)
-{
-    if (cp < 0x80)
-        return static_cast<char>(cp);
-    if (cp >= 0x10000)
-        return '?';
-    const unsigned char byte = reverseOf(table)[cp];
-    return byte != 0 ? static_cast<char>(byte) : '?';
-}
-
 } // namespace
 
 const std::vector<int>& knownCodePages()
@@ -312,9 +302,18 @@ std::string utf8ToCodePage(std::string_view text, int page, std::size_t maxChars
         return utf8ToCp1252(text, maxChars);
     std::string out;
     out.reserve(std::min(maxChars, text.size()));
+    const unsigned char* reverse = reverseOf(*table).data();
     std::size_t i = 0;
-    while (i < text.size() && out.size() < maxChars)
-        out += toPage(*table, nextCodePoint(text, i));
+    while (i < text.size() && out.size() < maxChars) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        const char32_t cp = nextCodePoint(text, i);
+        out += cp < 0x80 ? static_cast<char>(cp) : cp < 0x10000 && reverse[cp] != 0 ? static_cast<char>(reverse[cp]) : '?';
+    }
     return out;
 }
 
@@ -339,7 +338,10 @@ StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars, int pag
     const PageTable* table = tableOf(page);
     if (page == kDefaultCodePage || !table)
         return storedTextFit(text, maxChars);
-    return storedTextFitIn(text, maxChars, [table](char32_t cp) { return cp != 0xFFFD && toPage(*table, cp) != '?'; });
+    const unsigned char* reverse = reverseOf(*table).data();
+    return storedTextFitIn(text, maxChars, [reverse](char32_t cp) {
+        return cp != 0xFFFD && (cp < 0x80 || (cp < 0x10000 && reverse[cp] != 0));
+    });
 }
 
 } // namespace core

@@ -34,7 +34,7 @@ void appendUtf8(std::string& out, char32_t cp)
 }
 
 // Decodes one character at text[i]; advances i. Malformed input yields U+FFFD for one byte.
-char32_t nextCodePoint(std::string_view text, std::size_t& i)
+char32_t decodeLongCodePoint(std::string_view text, std::size_t& i)
 {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
@@ -127,8 +127,15 @@ std::string utf8ToCp1252(std::string_view text, std::size_t maxChars)
     }
     out.reserve(std::min(maxChars, text.size()));
     std::size_t i = 0;
-    while (i < text.size() && out.size() < maxChars)
-        out += toCp1252(nextCodePoint(text, i));
+    while (i < text.size() && out.size() < maxChars) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else {
+            out += toCp1252(nextCodePoint(text, i));
+        }
+    }
     return out;
 }
 
@@ -143,6 +150,10 @@ StoredTextFit storedTextFitIn(std::string_view text, std::size_t maxChars, const
     }
     std::size_t examples = 0;
     for (std::size_t i = 0; i < text.size(); ++fit.length) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;  // every page holds ASCII
+            continue;
+        }
         const std::size_t start = i;
         const char32_t cp = nextCodePoint(text, i);
         if (fit.length >= maxChars || cp == '?' || holds(cp))
@@ -174,8 +185,12 @@ StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars)
 std::size_t utf8Length(std::string_view text)
 {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size(); ++n)
-        nextCodePoint(text, i);
+    for (std::size_t i = 0; i < text.size(); ++n) {
+        if (static_cast<unsigned char>(text[i]) < 0x80)
+            ++i;
+        else
+            nextCodePoint(text, i);
+    }
     return n;
 }
 

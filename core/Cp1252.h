@@ -32,8 +32,25 @@ std::size_t utf8Length(std::string_view text);
 // Appends one character as UTF-8 (code points below 0x10000).
 void appendUtf8(std::string& out, char32_t cp);
 // Decodes the character at text[i] and advances i; a malformed byte yields U+FFFD and counts
-// as one character.
-char32_t nextCodePoint(std::string_view text, std::size_t& i);
+// as one character. ASCII and two-byte characters (Latin, Greek, Cyrillic) are decoded here,
+// in the caller's loop; longer ones by decodeLongCodePoint.
+char32_t decodeLongCodePoint(std::string_view text, std::size_t& i);
+inline char32_t nextCodePoint(std::string_view text, std::size_t& i)
+{
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    if ((c & 0xE0) == 0xC0 && i + 1 < text.size()) {
+        const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+        if ((next & 0xC0) == 0x80) {
+            i += 2;
+            return (static_cast<char32_t>(c & 0x1F) << 6) | (next & 0x3F);
+        }
+    }
+    return decodeLongCodePoint(text, i);
+}
 
 // True when every byte is below 0x80.
 bool isAscii(std::string_view bytes);

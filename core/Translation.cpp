@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <unordered_map>
 
 namespace core {
@@ -32,18 +35,86 @@ void addOnce(std::vector<T>& list, const V& value)
         list.emplace_back(value);
 }
 
-// Twice the longest common subsequence cannot exceed twice the characters the texts share.
-std::size_t sharedBytes(std::string_view a, std::string_view b)
-{
-    std::array<int, 256> counts{};
-    for (unsigned char c : a)
-        ++counts[c];
-    std::size_t shared = 0;
-    for (unsigned char c : b)
-        if (counts[c]-- > 0)
-            ++shared;
-    return shared;
-}
+// Texts to the number of their entry, in one flat table (open addressing, linear probing):
+// a catalog holds tens of thousands of texts, and a map with a node per text spends more on
+// allocating and freeing its nodes than on finding them. The texts are views; they must
+// outlive the index.
+class TextIndex {
+public:
+    static constexpr std::uint32_t kNone = ~std::uint32_t(0);
+
+    explicit TextIndex(std::size_t expected)
+    {
+        std::size_t size = 16;
+        while (size < expected * 2)
+            size *= 2;
+        slots_.assign(size, Slot{});
+    }
+
+    // The number stored for text, or kNone.
+    std::uint32_t find(std::string_view text) const
+    {
+        const std::size_t hash = std::hash<std::string_view>()(text);
+        for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[i];
+            if (slot.value == kNone)
+                return kNone;
+            if (slot.hash == hash && slot.text == text)
+                return slot.value;
+        }
+    }
+    // Stores value for text unless the text is there already; the number stored for it.
+    std::uint32_t insert(std::string_view text, std::uint32_t value)
+    {
+        if (2 * (count_ + 1) > slots_.size())
+            grow();
+        const std::size_t hash = std::hash<std::string_view>()(text);
+        for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[i];
+            if (slot.value == kNone) {
+                slot = Slot{text, hash, value};
+                ++count_;
+                return value;
+            }
+            if (slot.hash == hash && slot.text == text)
+                return slot.value;
+        }
+    }
+    // Replaces the number stored for a text that is there.
+    void set(std::string_view text, std::uint32_t value)
+    {
+        const std::size_t hash = std::hash<std::string_view>()(text);
+        for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[i];
+            if (slot.value == kNone)
+                return;
+            if (slot.hash == hash && slot.text == text) {
+                slot.value = value;
+                return;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        std::string_view text;
+        std::size_t hash = 0;
+        std::uint32_t value = kNone;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        count_ = 0;
+        for (const Slot& slot : old)
+            if (slot.value != kNone)
+                insert(slot.text, slot.value);
+    }
+
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
 
 } // namespace
 
@@ -73,10 +144,22 @@ std::string textForTranslator(std::string_view stored)
     return out;
 }
 
-std::string storedText(std::string_view translated)
+namespace {
+
+bool holdsLineBreak(std::string_view text)
 {
-    std::string out;
-    out.reserve(translated.size() + 8);
+    for (char c : text)
+        if (c == '\n' || c == '\r')
+            return true;
+    return false;
+}
+
+void appendStoredText(std::string& out, std::string_view translated)
+{
+    if (!holdsLineBreak(translated)) {
+        out += translated;
+        return;
+    }
     for (std::size_t i = 0; i < translated.size(); ++i) {
         if (translated[i] == '\r' && i + 1 < translated.size() && translated[i + 1] == '\n')
             continue;  // CR LF is one line break
@@ -85,6 +168,16 @@ std::string storedText(std::string_view translated)
         else
             out += translated[i];
     }
+}
+
+
+} // namespace
+
+std::string storedText(std::string_view translated)
+{
+    std::string out;
+    out.reserve(translated.size() + 8);
+    appendStoredText(out, translated);
     return out;
 }
 
@@ -104,9 +197,9 @@ TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileNam
     for (const DialogNode* n = tree.firstTopLevel(); n; n = n->nextInTreeOrder())
         texts += isTranslatableText(n) ? 1 : 0;
     catalog.entries.reserve(texts);
-    std::unordered_map<std::string_view, std::size_t> bySource;
-    bySource.reserve(texts);
+    TextIndex bySource(texts);
     std::string previous;
+    std::string withBreaks;
     // The choices of a decision are shown together, after the line before the decision.
     std::unordered_map<const DialogNode*, std::string> beforeDecision;
     for (const DialogNode* n = tree.firstTopLevel(); n; n = n->nextInTreeOrder()) {
@@ -114,82 +207,197 @@ TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileNam
             beforeDecision[n] = previous;
         if (!isTranslatableText(n))
             continue;
-        std::string source = textForTranslator(n->text().substr(kTextPrefix.size()));
+        // Most texts hold no line break and read the same for the translator: no copy then.
+        const std::string_view stored = n->text().substr(kTextPrefix.size());
+        const bool breaks = stored.find("\\n") != std::string_view::npos;
+        if (breaks)
+            withBreaks = textForTranslator(stored);
+        const std::string_view source = breaks ? std::string_view(withBreaks) : stored;
         if (source.empty())
             continue;  // the empty text is the PO header's; nothing to translate
         const std::int64_t dialog = owningDialogNumber(n);
-        std::string place(fileName);
+        char number[24];
+        const int digits = std::snprintf(number, sizeof number, "%lld", static_cast<long long>(dialog));
+        std::string place;
+        place.reserve(fileName.size() + 7 + static_cast<std::size_t>(digits));
+        place += fileName;
         place += ":Dialog";
-        place += std::to_string(dialog);
-        auto it = bySource.find(source);
-        const bool added = it == bySource.end();
+        place.append(number, static_cast<std::size_t>(digits));
+        std::uint32_t at = bySource.find(source);
+        const bool added = at == TextIndex::kNone;
         if (added) {
             TranslationEntry entry;
-            entry.source = source;
+            entry.source = std::string(source);
             const DialogNode* choice = n->parent();
             const auto decision = grammar::isChoice(choice->text()) && choice->parent()
                                       ? beforeDecision.find(choice->parent()) : beforeDecision.end();
             entry.context = decision != beforeDecision.end() ? decision->second : previous;
             entry.maxLength = kMaxStoredText;
             catalog.entries.push_back(std::move(entry));
-            it = bySource.emplace(catalog.entries.back().source, catalog.entries.size() - 1).first;
+            at = static_cast<std::uint32_t>(catalog.entries.size() - 1);
+            bySource.insert(catalog.entries.back().source, at);
         }
-        TranslationEntry& entry = catalog.entries[it->second];
-        addOnce(entry.places, place);
+        TranslationEntry& entry = catalog.entries[at];
+        if (added)
+            entry.places.push_back(std::move(place));
+        else
+            addOnce(entry.places, place);
         const std::string_view speaker = speakerOf(n);
         if (!speaker.empty())
             addOnce(entry.speakers, speaker);
-        previous = std::move(source);
+        previous.assign(source);
     }
     return catalog;
 }
 
-double textSimilarity(std::string_view a, std::string_view b)
+SimilarText::SimilarText(std::string_view text)
+    : size_(text.size()), words_((text.size() + 63) / 64), masks_(256 * words_, 0)
 {
-    if (a.empty() && b.empty())
-        return 1.0;
-    const std::size_t total = a.size() + b.size();
-    if (a.size() < b.size())
-        std::swap(a, b);
-    std::vector<int> row(b.size() + 1, 0);
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        int diagonal = 0;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const int above = row[j];
-            row[j] = a[i - 1] == b[j - 1] ? diagonal + 1 : std::max(row[j], row[j - 1]);
-            diagonal = above;
-        }
-    }
-    return 2.0 * row[b.size()] / static_cast<double>(total);
+    for (std::size_t j = 0; j < text.size(); ++j)
+        masks_[static_cast<unsigned char>(text[j]) * words_ + j / 64] |= std::uint64_t(1) << (j % 64);
 }
 
-TranslationCatalog updateCatalog(TranslationCatalog fresh, const TranslationCatalog& existing)
+namespace {
+
+// The bit-parallel count over W words of V: each byte c of the other text turns V into
+// (V + (V & M[c])) | (V & ~M[c]), the carries running from word to word; the zeros of V within
+// the text's size are then the longest common subsequence.
+template <std::size_t W>
+void advance(std::uint64_t* v, const std::uint64_t* m, std::size_t words)
 {
+    std::uint64_t carry = 0;
+    for (std::size_t w = 0; w < (W ? W : words); ++w) {
+        const std::uint64_t u = v[w] & m[w];
+        const std::uint64_t withCarry = v[w] + carry;
+        std::uint64_t nextCarry = withCarry < carry ? 1 : 0;
+        const std::uint64_t sum = withCarry + u;
+        nextCarry |= sum < u ? 1 : 0;
+        v[w] = sum | (v[w] & ~m[w]);
+        carry = nextCarry;
+    }
+}
+
+template <std::size_t W>
+void runOver(std::uint64_t* v, const std::vector<std::uint64_t>& masks, std::size_t words, std::string_view other)
+{
+    if (W == 0) {
+        for (unsigned char c : other)
+            advance<W>(v, &masks[c * words], words);
+        return;
+    }
+    // A local copy the compiler keeps in registers (v could alias the masks).
+    std::uint64_t local[W ? W : 1];
+    std::copy(v, v + W, local);
+    for (unsigned char c : other)
+        advance<W>(local, &masks[c * W], W);
+    std::copy(local, local + W, v);
+}
+
+#ifdef __SIZEOF_INT128__
+// Two words as one 128-bit number: the compiler's add with carry instead of comparisons.
+template <>
+void runOver<2>(std::uint64_t* v, const std::vector<std::uint64_t>& masks, std::size_t, std::string_view other)
+{
+    __extension__ typedef unsigned __int128 Wide;
+    Wide value = (static_cast<Wide>(v[1]) << 64) | v[0];
+    for (unsigned char c : other) {
+        const Wide m = (static_cast<Wide>(masks[2 * c + 1]) << 64) | masks[2 * c];
+        value = (value + (value & m)) | (value & ~m);
+    }
+    v[0] = static_cast<std::uint64_t>(value);
+    v[1] = static_cast<std::uint64_t>(value >> 64);
+}
+#endif
+
+} // namespace
+
+std::size_t SimilarText::commonSubsequence(std::string_view other) const
+{
+    if (size_ == 0 || other.empty())
+        return 0;
+    // Texts of up to 512 bytes (every text a conversation stores) need no allocation here;
+    // those of up to 256 bytes have a loop of their own length.
+    std::array<std::uint64_t, 8> small;
+    std::vector<std::uint64_t> large;
+    std::uint64_t* v = small.data();
+    if (words_ > small.size()) {
+        large.resize(words_);
+        v = large.data();
+    }
+    std::fill(v, v + words_, ~std::uint64_t(0));
+    switch (words_) {
+    case 1: runOver<1>(v, masks_, words_, other); break;
+    case 2: runOver<2>(v, masks_, words_, other); break;
+    case 3: runOver<3>(v, masks_, words_, other); break;
+    case 4: runOver<4>(v, masks_, words_, other); break;
+    default: runOver<0>(v, masks_, words_, other); break;
+    }
+    std::size_t zeros = 0;
+    for (std::size_t w = 0; w < words_; ++w) {
+        const std::size_t bits = w + 1 < words_ || size_ % 64 == 0 ? 64 : size_ % 64;
+        std::uint64_t unmatched = ~v[w];
+        if (bits < 64)
+            unmatched &= (std::uint64_t(1) << bits) - 1;
+        for (; unmatched; unmatched &= unmatched - 1)
+            ++zeros;
+    }
+    return zeros;
+}
+
+double SimilarText::similarity(std::string_view other) const
+{
+    if (size_ == 0 && other.empty())
+        return 1.0;
+    return 2.0 * static_cast<double>(commonSubsequence(other)) / static_cast<double>(size_ + other.size());
+}
+
+double textSimilarity(std::string_view a, std::string_view b)
+{
+    return SimilarText(a).similarity(b);
+}
+
+TranslationCatalog updateCatalog(TranslationCatalog fresh, TranslationCatalog existing)
+{
+    // existing is this function's own: what passes over to the result is moved, not copied.
     fresh.language = existing.language;
     fresh.header = existing.header;
-    std::unordered_map<std::string_view, const TranslationEntry*> old;
-    for (const TranslationEntry& e : existing.entries)
-        if (!e.translation.empty()) {
-            auto [it, added] = old.emplace(e.source, &e);
-            if (!added && it->second->obsolete && !e.obsolete)
-                it->second = &e;  // a live entry wins over an obsolete one of the same text
-        }
+    TextIndex old(existing.entries.size());
+    for (std::size_t i = 0; i < existing.entries.size(); ++i) {
+        const TranslationEntry& e = existing.entries[i];
+        if (e.translation.empty())
+            continue;
+        const std::uint32_t first = old.insert(e.source, static_cast<std::uint32_t>(i));
+        if (first != i && existing.entries[first].obsolete && !e.obsolete)
+            old.set(e.source, static_cast<std::uint32_t>(i));  // a live entry wins over an obsolete one of the same text
+    }
     std::vector<char> used(existing.entries.size(), 0);
+    std::vector<std::uint32_t> takenBy(existing.entries.size(), TextIndex::kNone);
     auto indexOf = [&](const TranslationEntry* e) { return static_cast<std::size_t>(e - existing.entries.data()); };
     std::vector<TranslationEntry*> unmatched;
     for (TranslationEntry& e : fresh.entries) {
-        const auto it = old.find(e.source);
-        if (it == old.end()) {
+        const std::uint32_t at = old.find(e.source);
+        if (at == TextIndex::kNone) {
             unmatched.push_back(&e);
             continue;
         }
-        const TranslationEntry& before = *it->second;
-        used[indexOf(&before)] = 1;
-        e.translation = before.translation;
+        if (used[at]) {  // fresh holds the text twice: the second gets what the first got
+            const TranslationEntry& first = fresh.entries[takenBy[at]];
+            e.translation = first.translation;
+            e.fuzzy = first.fuzzy;
+            e.previousSource = first.previousSource;
+            e.comments = first.comments;
+            e.flags = first.flags;
+            continue;
+        }
+        TranslationEntry& before = existing.entries[at];
+        used[at] = 1;
+        takenBy[at] = static_cast<std::uint32_t>(&e - fresh.entries.data());
+        e.translation = std::move(before.translation);
         e.fuzzy = before.fuzzy;
-        e.previousSource = before.fuzzy ? before.previousSource : std::string();
-        e.comments = before.comments;
-        e.flags = before.flags;
+        if (before.fuzzy)
+            e.previousSource = std::move(before.previousSource);
+        e.comments = std::move(before.comments);
+        e.flags = std::move(before.flags);
     }
     // The texts that changed: the closest translated text that lost its place, as msgmerge does.
     std::vector<const TranslationEntry*> candidates;
@@ -199,12 +407,13 @@ TranslationCatalog updateCatalog(TranslationCatalog fresh, const TranslationCata
     for (TranslationEntry* e : unmatched) {
         const TranslationEntry* best = nullptr;
         double bestScore = kFuzzySimilarity;
+        const SimilarText text(candidates.empty() ? std::string_view() : std::string_view(e->source));
         for (const TranslationEntry* c : candidates) {
             const std::size_t total = e->source.size() + c->source.size();
             const double bound = 2.0 * std::min(e->source.size(), c->source.size()) / static_cast<double>(total);
-            if (bound < bestScore || 2.0 * sharedBytes(e->source, c->source) / static_cast<double>(total) < bestScore)
+            if (bound < bestScore)
                 continue;
-            const double score = textSimilarity(e->source, c->source);
+            const double score = text.similarity(c->source);
             if (score >= bestScore && (!best || score > bestScore)) {
                 best = c;
                 bestScore = score;
@@ -218,10 +427,10 @@ TranslationCatalog updateCatalog(TranslationCatalog fresh, const TranslationCata
         e->previousSource = best->source;
         e->comments = best->comments;
     }
-    for (const TranslationEntry& e : existing.entries) {
+    for (TranslationEntry& e : existing.entries) {
         if (e.translation.empty() || used[indexOf(&e)])
             continue;
-        TranslationEntry gone = e;
+        TranslationEntry gone = std::move(e);
         gone.obsolete = true;
         gone.places.clear();
         fresh.entries.push_back(std::move(gone));
@@ -277,15 +486,22 @@ void copyTree(const DialogTree& from, DialogTree& to)
 AppliedTranslation applyTranslation(DialogTree& tree, const TranslationCatalog& catalog)
 {
     // Looked up by the text as the tree stores it, so that no text is converted on the way.
+    // Only texts with line breaks differ from their stored form; the others are viewed as they
+    // are. storedSources is never grown past its reservation, so its texts do not move.
     std::vector<std::string> storedSources;
     storedSources.reserve(catalog.entries.size());
-    for (const TranslationEntry& e : catalog.entries)
-        storedSources.push_back(e.obsolete ? std::string() : storedText(e.source));
-    std::unordered_map<std::string_view, const TranslationEntry*> bySource;
-    bySource.reserve(catalog.entries.size());
-    for (std::size_t i = 0; i < catalog.entries.size(); ++i)
-        if (!catalog.entries[i].obsolete)
-            bySource.emplace(storedSources[i], &catalog.entries[i]);
+    TextIndex bySource(catalog.entries.size());
+    for (std::size_t i = 0; i < catalog.entries.size(); ++i) {
+        const TranslationEntry& e = catalog.entries[i];
+        if (e.obsolete)
+            continue;
+        std::string_view stored = e.source;
+        if (holdsLineBreak(e.source)) {
+            storedSources.push_back(storedText(e.source));
+            stored = storedSources.back();
+        }
+        bySource.insert(stored, static_cast<std::uint32_t>(i));
+    }
     AppliedTranslation result;
     std::string text;
     int index = 0;
@@ -295,14 +511,14 @@ AppliedTranslation applyTranslation(DialogTree& tree, const TranslationCatalog& 
         const std::string_view source = n->text().substr(kTextPrefix.size());
         if (source.empty())
             continue;
-        const auto it = bySource.find(source);
-        if (it == bySource.end() || !it->second->translated()) {
-            result.kept.push_back({index, owningDialogNumber(n), textForTranslator(source),
-                                   it != bySource.end() && it->second->fuzzy});
+        const std::uint32_t at = bySource.find(source);
+        const TranslationEntry* entry = at == TextIndex::kNone ? nullptr : &catalog.entries[at];
+        if (!entry || !entry->translated()) {
+            result.kept.push_back({index, owningDialogNumber(n), textForTranslator(source), entry && entry->fuzzy});
             continue;
         }
         text.assign(kTextPrefix);
-        text += storedText(it->second->translation);
+        appendStoredText(text, entry->translation);
         tree.setText(n, text);
         ++result.translatedTexts;
     }

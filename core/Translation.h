@@ -54,12 +54,30 @@ TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileNam
 // translation; new texts come untranslated; a text close to one that lost its place gets that
 // translation as fuzzy; translated texts no longer in the conversation stay as obsolete
 // entries at the end. The language and header come from existing.
-TranslationCatalog updateCatalog(TranslationCatalog fresh, const TranslationCatalog& existing);
+TranslationCatalog updateCatalog(TranslationCatalog fresh, TranslationCatalog existing);
 
 // How alike two texts are, from 0 to 1: twice the longest common subsequence of their bytes
 // over their total length (1: equal). A fuzzy suggestion needs at least kFuzzySimilarity.
 double textSimilarity(std::string_view a, std::string_view b);
 constexpr double kFuzzySimilarity = 0.6;
+
+// One text made ready to be compared with many others, as an update compares each changed text
+// with every text that lost its place. The longest common subsequence is counted 64 bytes
+// at a time (the bit-parallel method of Allison and Dix, in Hyyro's form), so a comparison
+// costs the other text's length times this text's length over 64.
+class SimilarText {
+public:
+    explicit SimilarText(std::string_view text);
+    // textSimilarity(text, other).
+    double similarity(std::string_view other) const;
+    std::size_t commonSubsequence(std::string_view other) const;
+    std::size_t size() const { return size_; }
+
+private:
+    std::size_t size_ = 0;
+    std::size_t words_ = 0;
+    std::vector<std::uint64_t> masks_;  // per byte value, the positions holding it
+};
 
 struct TranslationCounts {
     int translated = 0;

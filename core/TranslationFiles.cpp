@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <iterator>
 #include <optional>
 
@@ -38,17 +39,6 @@ std::string trimmed(std::string_view s)
     return std::string(s.substr(b, e - b));
 }
 
-std::string joined(const std::vector<std::string>& list, std::string_view separator)
-{
-    std::string out;
-    for (const std::string& s : list) {
-        if (!out.empty())
-            out += separator;
-        out += s;
-    }
-    return out;
-}
-
 // The fields of the header the kit writes itself; others are kept as they are.
 bool ownHeaderField(std::string_view key)
 {
@@ -59,10 +49,25 @@ bool ownHeaderField(std::string_view key)
 
 // ------------------------------------------------------------------ PO writing
 
+bool plainInPo(unsigned char c)
+{
+    return c >= 0x20 && c != 0x7F && c != '"' && c != '\\';
+}
+
 void appendQuoted(std::string& out, std::string_view text)
 {
     out += '"';
-    for (unsigned char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::size_t run = i;
+        while (run < text.size() && plainInPo(static_cast<unsigned char>(text[run])))
+            ++run;
+        if (run > i) {
+            out.append(text.data() + i, run - i);
+            i = run;
+            if (i == text.size())
+                break;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -121,40 +126,73 @@ std::string nowUtc()
     return text;
 }
 
-std::string oneLine(std::string_view text)
+// The text on one line: line breaks become blanks.
+void appendOneLine(std::string& out, std::string_view text)
 {
-    std::string out;
     for (char c : text)
-        out += c == '\n' ? ' ' : (c == '\r' ? ' ' : c);
-    return out;
+        out += c == '\n' || c == '\r' ? ' ' : c;
 }
 
+// Every entry is written straight into out, without a string of its own per line: a catalog
+// of a large conversation has tens of thousands of entries.
 void appendEntry(std::string& out, const TranslationEntry& e, bool asTemplate)
 {
-    for (const std::string& c : e.comments)
-        out += c.empty() ? std::string("#\n") : "# " + c + '\n';
+    for (const std::string& c : e.comments) {
+        out += c.empty() ? "#" : "# ";
+        out += c;
+        out += '\n';
+    }
     const std::string_view prefix = e.obsolete ? "#~ " : "";
     if (!e.obsolete) {
-        std::vector<std::string> who;
-        for (const std::string& s : e.speakers)
-            who.push_back(s == "choice" ? std::string("A choice") : "Spoken by " + s);
-        if (!who.empty())
-            out += "#. " + joined(who, "; ") + '\n';
-        if (!e.context.empty())
-            out += "#. Previous line: " + oneLine(e.context) + '\n';
-        if (!e.places.empty())
-            out += "#: " + joined(e.places, " ") + '\n';
+        if (!e.speakers.empty()) {
+            out += "#. ";
+            for (std::size_t i = 0; i < e.speakers.size(); ++i) {
+                if (i > 0)
+                    out += "; ";
+                if (e.speakers[i] == "choice") {
+                    out += "A choice";
+                } else {
+                    out += "Spoken by ";
+                    out += e.speakers[i];
+                }
+            }
+            out += '\n';
+        }
+        if (!e.context.empty()) {
+            out += "#. Previous line: ";
+            appendOneLine(out, e.context);
+            out += '\n';
+        }
+        if (!e.places.empty()) {
+            out += "#:";
+            for (const std::string& place : e.places) {
+                out += ' ';
+                out += place;
+            }
+            out += '\n';
+        }
     }
-    std::vector<std::string> flags;
-    if (e.fuzzy && !asTemplate)
-        flags.push_back("fuzzy");
-    for (const std::string& f : e.flags)
-        flags.push_back(f);
-    if (!e.obsolete)
-        flags.push_back("max-length:" + std::to_string(e.maxLength));
-    if (!flags.empty())
-        out += "#, " + joined(flags, ", ") + '\n';
-    if (e.fuzzy && !asTemplate && !e.previousSource.empty())
+    const bool fuzzy = e.fuzzy && !asTemplate;
+    if (fuzzy || !e.flags.empty() || !e.obsolete) {
+        out += "#, ";
+        bool first = true;
+        const auto flag = [&](std::string_view f) {
+            if (!first)
+                out += ", ";
+            out += f;
+            first = false;
+        };
+        if (fuzzy)
+            flag("fuzzy");
+        for (const std::string& f : e.flags)
+            flag(f);
+        if (!e.obsolete) {
+            flag("max-length:");
+            out += std::to_string(e.maxLength);
+        }
+        out += '\n';
+    }
+    if (fuzzy && !e.previousSource.empty())
         appendString(out, e.obsolete ? "#~| " : "#| ", "msgid", e.previousSource);
     appendString(out, prefix, "msgid", e.source);
     appendString(out, prefix, "msgstr", asTemplate ? std::string_view() : std::string_view(e.translation));
@@ -203,26 +241,31 @@ private:
         return true;
     }
 
-    // A quoted string at the start of s; s is what follows it.
-    std::string quoted(std::string_view s)
+    // The quoted string at the start of s, added to out (nullptr: only checked).
+    void quoted(std::string_view s, std::string* target)
     {
-        s = std::string_view(s.data(), s.size());
         while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
             s.remove_prefix(1);
         if (s.empty() || s.front() != '"')
             fail("a quoted string was expected");
-        std::string out;
+        std::string scratch;
+        std::string& out = target ? *target : scratch;
         std::size_t i = 1;
         for (;; ++i) {
+            // The plain run up to the next quote or backslash, at once.
+            std::size_t run = i;
+            while (run < s.size() && s[run] != '"' && s[run] != '\\')
+                ++run;
+            if (run > i) {
+                if (target)
+                    out.append(s.data() + i, run - i);
+                i = run;
+            }
             if (i >= s.size())
                 fail("the string has no closing quote");
             const char c = s[i];
             if (c == '"')
                 break;
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
             if (++i >= s.size())
                 fail("the string has no closing quote");
             switch (s[i]) {
@@ -264,7 +307,6 @@ private:
         for (std::size_t j = i + 1; j < s.size(); ++j)
             if (s[j] != ' ' && s[j] != '\t')
                 fail("unexpected text after the string");
-        return out;
     }
 
     void finishEntry()
@@ -325,15 +367,16 @@ private:
 
     void append(std::string_view rest)
     {
-        const std::string text = quoted(rest);
+        std::string* target = nullptr;
         switch (field_) {
         case Field::Context: break;  // the kit's entries are told apart by their text alone
-        case Field::Id: entry_.source += text; break;
-        case Field::Str: if (pluralIndex_ <= 0) entry_.translation += text; break;
-        case Field::PreviousId: entry_.previousSource += text; break;
+        case Field::Id: target = &entry_.source; break;
+        case Field::Str: if (pluralIndex_ <= 0) target = &entry_.translation; break;
+        case Field::PreviousId: target = &entry_.previousSource; break;
         case Field::IdPlural: case Field::Other: break;
-        case Field::None: fail("a string outside an entry");
+        case Field::None: quoted(rest, nullptr); fail("a string outside an entry");
         }
+        quoted(rest, target);
     }
 
     // One keyword line (without the "#~ " of an obsolete entry).
@@ -384,7 +427,10 @@ private:
 
     void line(std::string_view s)
     {
-        if (s.find_first_not_of(" \t\r") == std::string_view::npos) {
+        bool blank = true;  // a loop rather than find_first_not_of, which calls memchr per byte
+        for (std::size_t i = 0; i < s.size() && blank; ++i)
+            blank = s[i] == ' ' || s[i] == '\t' || s[i] == '\r';
+        if (blank) {
             finishEntry();
             return;
         }
@@ -459,8 +505,10 @@ private:
 
 void appendCsvField(std::string& out, std::string_view field)
 {
-    const bool quote = field.find_first_of(",\"\r\n") != std::string_view::npos
-                       || (!field.empty() && (field.front() == ' ' || field.back() == ' '));
+    // A loop rather than find_first_of, which looks each byte up in the set with a call.
+    bool quote = !field.empty() && (field.front() == ' ' || field.back() == ' ');
+    for (std::size_t i = 0; i < field.size() && !quote; ++i)
+        quote = field[i] == ',' || field[i] == '"' || field[i] == '\r' || field[i] == '\n';
     if (!quote) {
         out += field;
         return;
@@ -486,80 +534,97 @@ void appendCsvRow(std::string& out, const std::vector<std::string>& fields)
 
 const char* const kCsvColumns[] = {"source", "translation", "kind", "speaker", "dialogs", "context", "max_length"};
 
-std::string dialogsOf(const TranslationEntry& e)
-{
-    std::vector<std::string> dialogs;
-    for (const std::string& place : e.places) {
-        const std::size_t colon = place.rfind(':');
-        dialogs.push_back(colon == std::string::npos ? place : place.substr(colon + 1));
-    }
-    return joined(dialogs, " ");
-}
 
-// The records of an RFC 4180 text; line ends may be CR LF or LF.
-std::vector<std::vector<std::string>> csvRecords(std::string_view text, const std::string& name)
-{
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> record;
-    std::string field;
-    int line = 1;
-    std::size_t i = 0;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF")
-        i = 3;
-    bool fieldStarted = false;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == '"' && field.empty() && !fieldStarted) {
-            const int startLine = line;
-            ++i;
-            for (;;) {
-                if (i >= text.size())
-                    throw Failure(name + ":" + std::to_string(startLine) + ": a quoted field has no closing quote");
-                if (text[i] == '"') {
-                    if (i + 1 < text.size() && text[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
+// The records of an RFC 4180 text, one at a time; line ends may be CR LF or LF. A record's
+// fields are read into the strings of the one before, so a large file costs no string per cell
+// that is thrown away.
+class CsvRecords {
+public:
+    CsvRecords(std::string_view text, const std::string& name) : text_(text), name_(name)
+    {
+        if (text_.substr(0, 3) == "\xEF\xBB\xBF")
+            i_ = 3;
+    }
+
+    // The next record into record (its size is the record's field count); false at the end.
+    bool next(std::vector<std::string>& record)
+    {
+        if (i_ >= text_.size())
+            return false;
+        std::size_t fields = 0;
+        auto field = [&]() -> std::string& {
+            if (record.size() <= fields)
+                record.emplace_back();
+            return record[fields];
+        };
+        field().clear();
+        bool fieldStarted = false;
+        while (i_ < text_.size()) {
+            const char c = text_[i_];
+            if (c == '"' && !fieldStarted && field().empty()) {
+                std::string& out = field();
+                const int startLine = line_;
+                ++i_;
+                for (;;) {
+                    if (i_ >= text_.size())
+                        throw Failure(name_ + ":" + std::to_string(startLine) + ": a quoted field has no closing quote");
+                    std::size_t run = i_;
+                    while (run < text_.size() && text_[run] != '"' && text_[run] != '\n')
+                        ++run;
+                    out.append(text_.data() + i_, run - i_);
+                    i_ = run;
+                    if (i_ >= text_.size())
+                        continue;
+                    if (text_[i_] == '\n') {
+                        ++line_;
+                        out += '\n';
+                        ++i_;
                         continue;
                     }
-                    ++i;
+                    if (i_ + 1 < text_.size() && text_[i_ + 1] == '"') {
+                        out += '"';
+                        i_ += 2;
+                        continue;
+                    }
+                    ++i_;
                     break;
                 }
-                if (text[i] == '\n')
-                    ++line;
-                field += text[i++];
+                fieldStarted = true;
+                if (i_ < text_.size() && text_[i_] != ',' && text_[i_] != '\n' && text_[i_] != '\r')
+                    throw Failure(name_ + ":" + std::to_string(line_) + ": text after the closing quote of a field");
+                continue;
             }
-            fieldStarted = true;
-            if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
-                throw Failure(name + ":" + std::to_string(line) + ": text after the closing quote of a field");
-            continue;
+            if (c == ',') {
+                ++fields;
+                field().clear();
+                fieldStarted = false;
+                ++i_;
+            } else if (c == '\r' || c == '\n') {
+                if (c == '\r' && i_ + 1 < text_.size() && text_[i_ + 1] == '\n')
+                    ++i_;
+                ++i_;
+                ++line_;
+                record.resize(fields + 1);
+                return true;
+            } else {
+                std::size_t run = i_;
+                while (run < text_.size() && text_[run] != ',' && text_[run] != '\r' && text_[run] != '\n')
+                    ++run;
+                field().append(text_.data() + i_, run - i_);
+                i_ = run;
+                fieldStarted = true;
+            }
         }
-        if (c == ',') {
-            record.push_back(std::move(field));
-            field.clear();
-            fieldStarted = false;
-            ++i;
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            ++i;
-            ++line;
-            record.push_back(std::move(field));
-            field.clear();
-            fieldStarted = false;
-            records.push_back(std::move(record));
-            record.clear();
-        } else {
-            field += c;
-            fieldStarted = true;
-            ++i;
-        }
+        record.resize(fields + 1);
+        return true;
     }
-    if (fieldStarted || !record.empty()) {
-        record.push_back(std::move(field));
-        records.push_back(std::move(record));
-    }
-    return records;
-}
+
+private:
+    std::string_view text_;
+    const std::string& name_;
+    std::size_t i_ = 0;
+    int line_ = 1;
+};
 
 std::vector<std::string> split(std::string_view text, std::string_view separator)
 {
@@ -600,10 +665,25 @@ TranslationFormat translationFormatOf(std::string_view path)
     return TranslationFormat::Po;
 }
 
-std::string writePo(const TranslationCatalog& catalog, bool asTemplate, std::string_view project)
+namespace {
+
+// The writers hand their bytes to a sink in pieces of about this size, so that a large catalog
+// goes to its file without the whole file in memory.
+constexpr std::size_t kPiece = 1 << 16;
+using Sink = std::function<void(const std::string&)>;
+
+void pass(std::string& out, const Sink& sink)
+{
+    if (out.size() < kPiece)
+        return;
+    sink(out);
+    out.clear();
+}
+
+void writePoTo(const TranslationCatalog& catalog, bool asTemplate, std::string_view project, const Sink& sink)
 {
     std::string out;
-    out.reserve(catalog.entries.size() * 200);
+    out.reserve(kPiece + 4096);
     out += "# Texts of ";
     out += project;
     out += " for translation.\n";
@@ -654,8 +734,67 @@ std::string writePo(const TranslationCatalog& catalog, bool asTemplate, std::str
             continue;
         out += '\n';
         appendEntry(out, e, asTemplate);
+        pass(out, sink);
     }
-    return out;
+    sink(out);
+}
+
+void writeTranslationCsvTo(const TranslationCatalog& catalog, const Sink& sink)
+{
+    std::string out;
+    out.reserve(kPiece + 4096);
+    appendCsvRow(out, std::vector<std::string>(std::begin(kCsvColumns), std::end(kCsvColumns)));
+    // Each row is written straight into out; only the joined cells need a scratch string.
+    std::string cell;
+    for (const TranslationEntry& e : catalog.entries) {
+        if (e.obsolete)
+            continue;
+        appendCsvField(out, e.source);
+        out += ',';
+        appendCsvField(out, e.translation);
+        out += ',';
+        cell = e.fuzzy && !e.translation.empty() ? "fuzzy " : "";
+        cell += e.kind();
+        appendCsvField(out, cell);
+        out += ',';
+        cell.clear();
+        for (const std::string& speaker : e.speakers) {
+            if (!cell.empty())
+                cell += ", ";
+            cell += speaker;
+        }
+        appendCsvField(out, cell);
+        out += ',';
+        cell.clear();
+        for (const std::string& place : e.places) {
+            const std::size_t colon = place.rfind(':');
+            if (!cell.empty())
+                cell += ' ';
+            cell += colon == std::string::npos ? std::string_view(place) : std::string_view(place).substr(colon + 1);
+        }
+        appendCsvField(out, cell);
+        out += ',';
+        appendCsvField(out, e.context);
+        out += ',';
+        out += std::to_string(e.maxLength);
+        out += "\r\n";
+        pass(out, sink);
+    }
+    for (const TranslationEntry& e : catalog.entries)
+        if (e.obsolete) {
+            appendCsvRow(out, {e.source, e.translation, "obsolete", "", "", "", ""});
+            pass(out, sink);
+        }
+    sink(out);
+}
+
+} // namespace
+
+std::string writePo(const TranslationCatalog& catalog, bool asTemplate, std::string_view project)
+{
+    std::string bytes;
+    writePoTo(catalog, asTemplate, project, [&](const std::string& piece) { bytes += piece; });
+    return bytes;
 }
 
 TranslationCatalog readPo(std::string_view bytes, const std::string& name)
@@ -665,51 +804,42 @@ TranslationCatalog readPo(std::string_view bytes, const std::string& name)
 
 std::string writeTranslationCsv(const TranslationCatalog& catalog)
 {
-    std::string out;
-    out.reserve(catalog.entries.size() * 160);
-    appendCsvRow(out, std::vector<std::string>(std::begin(kCsvColumns), std::end(kCsvColumns)));
-    for (const TranslationEntry& e : catalog.entries) {
-        if (e.obsolete)
-            continue;
-        appendCsvRow(out, {e.source, e.translation, (e.fuzzy && !e.translation.empty() ? "fuzzy " : "") + e.kind(),
-                           joined(e.speakers, ", "), dialogsOf(e), e.context, std::to_string(e.maxLength)});
-    }
-    for (const TranslationEntry& e : catalog.entries)
-        if (e.obsolete)
-            appendCsvRow(out, {e.source, e.translation, "obsolete", "", "", "", ""});
-    return out;
+    std::string bytes;
+    writeTranslationCsvTo(catalog, [&](const std::string& piece) { bytes += piece; });
+    return bytes;
 }
 
 TranslationCatalog readTranslationCsv(std::string_view bytes, const std::string& name)
 {
-    const std::vector<std::vector<std::string>> records = csvRecords(bytes, name);
-    if (records.empty())
+    CsvRecords records(bytes, name);
+    std::vector<std::string> record;
+    if (!records.next(record))
         throw Failure(name + ": the file is empty; its first line names the columns");
     std::optional<std::size_t> column[std::size(kCsvColumns)];
-    for (std::size_t i = 0; i < records[0].size(); ++i)
+    for (std::size_t i = 0; i < record.size(); ++i)
         for (std::size_t k = 0; k < std::size(kCsvColumns); ++k)
-            if (lower(trimmed(records[0][i])) == kCsvColumns[k] && !column[k])
+            if (lower(trimmed(record[i])) == kCsvColumns[k] && !column[k])
                 column[k] = i;
     if (!column[0])
         throw Failure(name + ":1: the first line names no \"source\" column");
     TranslationCatalog catalog;
-    auto cell = [&](const std::vector<std::string>& record, std::size_t k) -> std::string {
-        return column[k] && *column[k] < record.size() ? record[*column[k]] : std::string();
+    static const std::string kEmpty;
+    auto cell = [&](std::size_t k) -> const std::string& {
+        return column[k] && *column[k] < record.size() ? record[*column[k]] : kEmpty;
     };
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        TranslationEntry e;
-        e.source = cell(records[r], 0);
-        if (e.source.empty())
+    while (records.next(record)) {
+        if (cell(0).empty())
             continue;
-        e.translation = cell(records[r], 1);
-        const std::string kind = lower(trimmed(cell(records[r], 2)));
+        TranslationEntry e;
+        e.source = cell(0);
+        e.translation = cell(1);
+        const std::string kind = lower(trimmed(cell(2)));
         e.obsolete = kind == "obsolete";
         e.fuzzy = kind.compare(0, 5, "fuzzy") == 0;
-        e.speakers = split(cell(records[r], 3), ",");
-        for (const std::string& d : split(cell(records[r], 4), " "))
-            e.places.push_back(d);
-        e.context = cell(records[r], 5);
-        const std::string max = trimmed(cell(records[r], 6));
+        e.speakers = split(cell(3), ",");
+        e.places = split(cell(4), " ");
+        e.context = cell(5);
+        const std::string max = trimmed(cell(6));
         if (!max.empty())
             e.maxLength = static_cast<std::size_t>(std::strtoul(max.c_str(), nullptr, 10));
         catalog.entries.push_back(std::move(e));
@@ -729,13 +859,14 @@ TranslationCatalog readTranslationFile(const std::string& path)
 void writeTranslationFile(const TranslationCatalog& catalog, const std::string& path, std::string_view project)
 {
     const TranslationFormat format = translationFormatOf(path);
-    const std::string bytes = format == TranslationFormat::Csv
-                                  ? writeTranslationCsv(catalog)
-                                  : writePo(catalog, format == TranslationFormat::Template, project);
     SafeFileWriter file;
     if (!file.open(path))
         throw Failure("Cannot create file \"" + path + "\". " + systemErrorText(file.errorNumber()));
-    file.write(bytes);
+    const Sink sink = [&](const std::string& piece) { file.write(piece); };
+    if (format == TranslationFormat::Csv)
+        writeTranslationCsvTo(catalog, sink);
+    else
+        writePoTo(catalog, format == TranslationFormat::Template, project, sink);
     if (!file.commit())
         throw Failure("Cannot write file \"" + path + "\". " + systemErrorText(file.errorNumber()));
 }

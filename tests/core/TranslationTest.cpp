@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -211,6 +212,53 @@ TEST(Translation, AnUpdateKeepsAddsObsoletesAndFuzzes)
     EXPECT_LT(textSimilarity("Brand new line.", "Gone for good."), kFuzzySimilarity);
     EXPECT_DOUBLE_EQ(textSimilarity("abcd", "abcd"), 1.0);
     EXPECT_DOUBLE_EQ(textSimilarity("abcd", "abxx"), 0.5);
+}
+
+// The longest common subsequence the plain way, row by row.
+std::size_t plainCommonSubsequence(const std::string& a, const std::string& b)
+{
+    std::vector<std::size_t> row(b.size() + 1, 0);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = 0;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = a[i - 1] == b[j - 1] ? diagonal + 1 : std::max(row[j], row[j - 1]);
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+TEST(Translation, SimilarityCountsTheCommonSubsequenceAcrossWords)
+{
+    // Lengths around the 64-byte words (carries between words), few and many letters, and
+    // bytes above 0x7F.
+    std::srand(7);
+    const int lengths[] = {0, 1, 5, 63, 64, 65, 127, 128, 129, 200, 255, 300};
+    const char* const alphabets[] = {"ab", "abcdefgh ", "\xC3\xA9\xFFx"};
+    for (int la : lengths)
+        for (int lb : lengths)
+            for (const char* alphabet : alphabets) {
+                const std::string letters(alphabet);
+                auto random = [&](int n) {
+                    std::string s;
+                    for (int i = 0; i < n; ++i)
+                        s += letters[static_cast<std::size_t>(std::rand()) % letters.size()];
+                    return s;
+                };
+                const std::string a = random(la);
+                const std::string b = random(lb);
+                const std::size_t expected = plainCommonSubsequence(a, b);
+                EXPECT_EQ(SimilarText(a).commonSubsequence(b), expected) << la << " " << lb << " " << alphabet;
+                EXPECT_EQ(SimilarText(b).commonSubsequence(a), expected) << lb << " " << la << " " << alphabet;
+                if (la + lb > 0) {
+                    EXPECT_DOUBLE_EQ(textSimilarity(a, b), 2.0 * expected / (la + lb));
+                }
+            }
+    EXPECT_DOUBLE_EQ(textSimilarity("", ""), 1.0);
+    // All ones in a full word: the carry out of the last word is dropped.
+    const std::string same(128, 'x');
+    EXPECT_EQ(SimilarText(same).commonSubsequence(same), 128u);
 }
 
 TEST(Translation, PoFilesCarryWhatTranslatorsNeedAndReadBack)
