@@ -11,6 +11,7 @@
 #include <cstring>
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -79,9 +80,9 @@ private:
     std::string& b_;
 };
 
-std::string header(const DialogTree& tree, TreeDisplaySize size, std::uint32_t blockLength)
+// The stream's properties up to the node block, added to b.
+void appendHeader(std::string& b, const DialogTree& tree, TreeDisplaySize size, std::uint32_t blockLength)
 {
-    std::string b;
     Out o(b);
     o.raw(kSignature, 4);
     o.shortString("TTreeView");
@@ -109,6 +110,13 @@ std::string header(const DialogTree& tree, TreeDisplaySize size, std::uint32_t b
         o.byte(kBinary);
         o.i32(static_cast<std::int32_t>(blockLength));
     }
+}
+
+std::string header(const DialogTree& tree, TreeDisplaySize size, std::uint32_t blockLength)
+{
+    std::string b;
+    b.reserve(192);
+    appendHeader(b, tree, size, blockLength);
     return b;
 }
 
@@ -123,11 +131,12 @@ std::uint32_t blockLength(const DialogTree& tree)
 }
 
 // Streams the node block in tree order through sink(bytes).
+// chunk is the buffer the records go to; it is handed to sink whenever it holds about 64 KB,
+// and at the end. A caller that wants the whole block in one string passes that string and
+// a sink that does nothing.
 template <typename Sink>
-void writeNodeBlock(const DialogTree& tree, int codePage, Sink&& sink)
+void writeNodeBlockInto(const DialogTree& tree, int codePage, std::string& chunk, bool flushWhenFull, Sink&& sink)
 {
-    std::string chunk;
-    chunk.reserve(1 << 10);  // grows to the flush size only for trees that need it
     Out o(chunk);
     o.i32(tree.topLevelCount());
     std::string converted;
@@ -155,12 +164,20 @@ void writeNodeBlock(const DialogTree& tree, int codePage, Sink&& sink)
         record[28] = static_cast<char>(text.size());
         o.raw(record, sizeof record);
         o.raw(text.data(), text.size());
-        if (chunk.size() >= (1 << 16) - 300) {
+        if (flushWhenFull && chunk.size() >= (1 << 16) - 300) {
             sink(chunk);
             chunk.clear();
         }
     });
     sink(chunk);
+}
+
+template <typename Sink>
+void writeNodeBlock(const DialogTree& tree, int codePage, Sink&& sink)
+{
+    std::string chunk;
+    chunk.reserve(1 << 10);  // grows to the flush size only for trees that need it
+    writeNodeBlockInto(tree, codePage, chunk, true, sink);
 }
 
 // ------------------------------------------------------------------ reading
@@ -176,13 +193,23 @@ public:
     In(std::FILE* file, std::size_t bufferSize)
         : file_(file), buffer_(std::max<std::size_t>(bufferSize, 1)), data_(buffer_.data()) {}
 
-    bool failed() const { return !error_.empty(); }
-    const std::string& error() const { return error_; }
-    // Notes the error unless an earlier one ends the reading already.
+    bool failed() const { return failed_; }
+    std::string_view error() const { return fixedError_ ? std::string_view(fixedError_) : std::string_view(error_); }
+    // Notes the error unless an earlier one ends the reading already. The format's own
+    // messages are kept as they are, without a copy.
+    void fail(const char* message)
+    {
+        if (!failed_) {
+            failed_ = true;
+            fixedError_ = message;
+        }
+    }
     void fail(std::string message)
     {
-        if (error_.empty())
+        if (!failed_) {
+            failed_ = true;
             error_ = std::move(message);
+        }
     }
 
     // Whether n bytes can be made readable at the read position; an end of the data is not
@@ -285,6 +312,8 @@ private:
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
     std::uint64_t limit_ = kNoLimit;
+    bool failed_ = false;
+    const char* fixedError_ = nullptr;
     std::string error_;
 };
 
@@ -358,8 +387,11 @@ void readNodeBlock(In& in, DialogTree& tree)
         const std::string_view text = isAscii(stored) ? stored : std::string_view(converted = cp1252ToUtf8(stored));
         DialogNode* node = parent ? tree.addChild(parent, text) : tree.addTopLevel(text);
         tree.setAttributes(node, image, selected, state, overlay, data);
-        if (children > 0)
+        if (children > 0) {
+            if (stack.capacity() == 0)
+                stack.reserve(32);  // one allocation for the usual depths
             stack.push_back({node, children});
+        }
     };
     for (std::int32_t i = 0; i < top && !in.failed(); ++i) {
         readRecord(nullptr);
@@ -389,7 +421,7 @@ std::string readStream(In& in, LoadedDialog& result)
     in.shortString();  // the class name is not checked
     const std::string_view objectNameStored = in.shortString();
     if (in.failed())
-        return in.error();
+        return std::string(in.error());
     const std::string objectName = cp1252ToUtf8(objectNameStored);
 
     for (;;) {
@@ -399,7 +431,7 @@ std::string readStream(In& in, LoadedDialog& result)
         }
         const std::string_view nameStored = in.shortString();
         if (in.failed())
-            return in.error();
+            return std::string(in.error());
         const std::string name = cp1252ToUtf8(nameStored);
         if (name == "Left" || name == "Top" || name == "Width" || name == "Height" || name == "Indent" ||
             name == "TabOrder") {
@@ -419,28 +451,41 @@ std::string readStream(In& in, LoadedDialog& result)
                 in.fail(kInvalidValue);
             const auto length = static_cast<std::uint32_t>(in.i32());
             if (!in.failed()) {
-                DialogTree tree;
+                // The first block is read straight into the result (after an error the result
+                // is not used); a further one replaces it only when read whole.
+                const bool direct = !result.hasNodeBlock && result.tree.empty();
+                std::optional<DialogTree> further;
+                DialogTree& tree = direct ? result.tree : further.emplace();
                 in.limitTo(length);
                 readNodeBlock(in, tree);
                 const std::uint64_t rest = in.limitLeft();
                 in.unlimit();
                 in.skip(rest);  // bytes left over at the block's end are ignored, but must be there
                 if (!in.failed()) {
-                    result.tree = std::move(tree);
+                    if (!direct)
+                        result.tree = std::move(*further);
                     result.hasNodeBlock = true;
                 }
             }
         } else {
             in.fail("Property " + name + " does not exist");
         }
-        if (in.failed())
-            return "Error reading " + objectName + "." + name + ": " + in.error();
+        if (in.failed()) {
+            std::string message = "Error reading ";
+            message.reserve(message.size() + objectName.size() + 1 + name.size() + 2 + in.error().size());
+            message += objectName;
+            message += '.';
+            message += name;
+            message += ": ";
+            message += in.error();
+            return message;
+        }
     }
     if (in.failed())
-        return in.error();
+        return std::string(in.error());
     const std::uint8_t end = in.byte();
     if (in.failed())
-        return in.error();
+        return std::string(in.error());
     if (end != kEndOfList)
         return kInvalidFormat;  // the tree display never holds child objects
     return {};
@@ -450,9 +495,13 @@ std::string readStream(In& in, LoadedDialog& result)
 
 std::string serializeDialog(const DialogTree& tree, TreeDisplaySize size, int codePage)
 {
-    std::string out = header(tree, size, blockLength(tree));
+    // One string of the whole file's length: the header, the block and the end.
+    const std::uint32_t length = blockLength(tree);
+    std::string out;
+    out.reserve(192 + length + 2);
+    appendHeader(out, tree, size, length);
     if (!tree.empty())
-        writeNodeBlock(tree, codePage, [&](const std::string& chunk) { out += chunk; });
+        writeNodeBlockInto(tree, codePage, out, false, [](const std::string&) {});
     out += static_cast<char>(kEndOfList);
     out += static_cast<char>(kEndOfList);
     return out;
