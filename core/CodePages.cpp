@@ -305,12 +305,6 @@ std::string utf8ToCodePage(std::string_view text, int page, std::size_t maxChars
     const unsigned char* reverse = reverseOf(*table).data();
     std::size_t i = 0;
     while (i < text.size() && out.size() < maxChars) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
         const char32_t cp = nextCodePoint(text, i);
         out += cp < 0x80 ? static_cast<char>(cp) : cp < 0x10000 && reverse[cp] != 0 ? static_cast<char>(reverse[cp]) : '?';
     }

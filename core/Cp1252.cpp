@@ -127,15 +127,8 @@ std::string utf8ToCp1252(std::string_view text, std::size_t maxChars)
     }
     out.reserve(std::min(maxChars, text.size()));
     std::size_t i = 0;
-    while (i < text.size() && out.size() < maxChars) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-        } else {
-            out += toCp1252(nextCodePoint(text, i));
-        }
-    }
+    while (i < text.size() && out.size() < maxChars)
+        out += toCp1252(nextCodePoint(text, i));
     return out;
 }
 
@@ -185,12 +178,8 @@ StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars)
 std::size_t utf8Length(std::string_view text)
 {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size(); ++n) {
-        if (static_cast<unsigned char>(text[i]) < 0x80)
-            ++i;
-        else
-            nextCodePoint(text, i);
-    }
+    for (std::size_t i = 0; i < text.size(); ++n)
+        nextCodePoint(text, i);
     return n;
 }
 

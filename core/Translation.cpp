@@ -6,9 +6,8 @@
 #include "core/References.h"
 
 #include <algorithm>
-#include <array>
+#include <bitset>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <unordered_map>
 
@@ -63,8 +62,8 @@ public:
                 return slot.value;
         }
     }
-    // Stores value for text unless the text is there already; the number stored for it.
-    std::uint32_t insert(std::string_view text, std::uint32_t value)
+    // Stores value for text unless the text is there already (the first value stays).
+    void insert(std::string_view text, std::uint32_t value)
     {
         if (2 * (count_ + 1) > slots_.size())
             grow();
@@ -74,27 +73,12 @@ public:
             if (slot.value == kNone) {
                 slot = Slot{text, hash, value};
                 ++count_;
-                return value;
+                return;
             }
             if (slot.hash == hash && slot.text == text)
-                return slot.value;
+                return;
         }
     }
-    // Replaces the number stored for a text that is there.
-    void set(std::string_view text, std::uint32_t value)
-    {
-        const std::size_t hash = std::hash<std::string_view>()(text);
-        for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            Slot& slot = slots_[i];
-            if (slot.value == kNone)
-                return;
-            if (slot.hash == hash && slot.text == text) {
-                slot.value = value;
-                return;
-            }
-        }
-    }
-
 private:
     struct Slot {
         std::string_view text;
@@ -148,10 +132,7 @@ namespace {
 
 bool holdsLineBreak(std::string_view text)
 {
-    for (char c : text)
-        if (c == '\n' || c == '\r')
-            return true;
-    return false;
+    return text.find('\n') != std::string_view::npos || text.find('\r') != std::string_view::npos;
 }
 
 void appendStoredText(std::string& out, std::string_view translated)
@@ -169,7 +150,6 @@ void appendStoredText(std::string& out, std::string_view translated)
             out += translated[i];
     }
 }
-
 
 } // namespace
 
@@ -216,13 +196,12 @@ TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileNam
         if (source.empty())
             continue;  // the empty text is the PO header's; nothing to translate
         const std::int64_t dialog = owningDialogNumber(n);
-        char number[24];
-        const int digits = std::snprintf(number, sizeof number, "%lld", static_cast<long long>(dialog));
+        const std::string number = std::to_string(dialog);
         std::string place;
-        place.reserve(fileName.size() + 7 + static_cast<std::size_t>(digits));
+        place.reserve(fileName.size() + 7 + number.size());
         place += fileName;
         place += ":Dialog";
-        place.append(number, static_cast<std::size_t>(digits));
+        place += number;
         std::uint32_t at = bySource.find(source);
         const bool added = at == TextIndex::kNone;
         if (added) {
@@ -259,14 +238,13 @@ SimilarText::SimilarText(std::string_view text)
 
 namespace {
 
-// The bit-parallel count over W words of V: each byte c of the other text turns V into
-// (V + (V & M[c])) | (V & ~M[c]), the carries running from word to word; the zeros of V within
-// the text's size are then the longest common subsequence.
-template <std::size_t W>
-void advance(std::uint64_t* v, const std::uint64_t* m, std::size_t words)
+// One byte of the other text, over the given words of V: V becomes (V + (V & M)) | (V & ~M),
+// the carries running from word to word. The zeros of V within the text's size are then the
+// longest common subsequence.
+inline void advance(std::uint64_t* v, const std::uint64_t* m, std::size_t words)
 {
     std::uint64_t carry = 0;
-    for (std::size_t w = 0; w < (W ? W : words); ++w) {
+    for (std::size_t w = 0; w < words; ++w) {
         const std::uint64_t u = v[w] & m[w];
         const std::uint64_t withCarry = v[w] + carry;
         std::uint64_t nextCarry = withCarry < carry ? 1 : 0;
@@ -277,37 +255,30 @@ void advance(std::uint64_t* v, const std::uint64_t* m, std::size_t words)
     }
 }
 
-template <std::size_t W>
-void runOver(std::uint64_t* v, const std::vector<std::uint64_t>& masks, std::size_t words, std::string_view other)
+// Zeros of the first size bits of V: the bytes of the text that were matched.
+std::size_t matched(const std::uint64_t* v, std::size_t words, std::size_t size)
 {
-    if (W == 0) {
-        for (unsigned char c : other)
-            advance<W>(v, &masks[c * words], words);
-        return;
+    std::size_t zeros = 0;
+    for (std::size_t w = 0; w < words; ++w) {
+        std::uint64_t word = v[w];
+        if (w + 1 == words && size % 64 != 0)
+            word |= ~std::uint64_t(0) << (size % 64);  // bits beyond the text
+        zeros += 64 - std::bitset<64>(word).count();
     }
-    // A local copy the compiler keeps in registers (v could alias the masks).
-    std::uint64_t local[W ? W : 1];
-    std::copy(v, v + W, local);
-    for (unsigned char c : other)
-        advance<W>(local, &masks[c * W], W);
-    std::copy(local, local + W, v);
+    return zeros;
 }
 
-#ifdef __SIZEOF_INT128__
-// Two words as one 128-bit number: the compiler's add with carry instead of comparisons.
-template <>
-void runOver<2>(std::uint64_t* v, const std::vector<std::uint64_t>& masks, std::size_t, std::string_view other)
+// The count for a text of W words, with V in a local array the compiler keeps in registers
+// (through a pointer it could alias the masks) and no allocation.
+template <std::size_t W>
+std::size_t countFixed(const std::uint64_t* masks, std::size_t size, std::string_view other)
 {
-    __extension__ typedef unsigned __int128 Wide;
-    Wide value = (static_cast<Wide>(v[1]) << 64) | v[0];
-    for (unsigned char c : other) {
-        const Wide m = (static_cast<Wide>(masks[2 * c + 1]) << 64) | masks[2 * c];
-        value = (value + (value & m)) | (value & ~m);
-    }
-    v[0] = static_cast<std::uint64_t>(value);
-    v[1] = static_cast<std::uint64_t>(value >> 64);
+    std::uint64_t v[W];
+    std::fill(v, v + W, ~std::uint64_t(0));
+    for (unsigned char c : other)
+        advance(v, masks + c * W, W);
+    return matched(v, W, size);
 }
-#endif
 
 } // namespace
 
@@ -315,33 +286,17 @@ std::size_t SimilarText::commonSubsequence(std::string_view other) const
 {
     if (size_ == 0 || other.empty())
         return 0;
-    // Texts of up to 512 bytes (every text a conversation stores) need no allocation here;
-    // those of up to 256 bytes have a loop of their own length.
-    std::array<std::uint64_t, 8> small;
-    std::vector<std::uint64_t> large;
-    std::uint64_t* v = small.data();
-    if (words_ > small.size()) {
-        large.resize(words_);
-        v = large.data();
+    switch (words_) {  // texts of up to 256 bytes: every text a conversation stores
+    case 1: return countFixed<1>(masks_.data(), size_, other);
+    case 2: return countFixed<2>(masks_.data(), size_, other);
+    case 3: return countFixed<3>(masks_.data(), size_, other);
+    case 4: return countFixed<4>(masks_.data(), size_, other);
+    default: break;
     }
-    std::fill(v, v + words_, ~std::uint64_t(0));
-    switch (words_) {
-    case 1: runOver<1>(v, masks_, words_, other); break;
-    case 2: runOver<2>(v, masks_, words_, other); break;
-    case 3: runOver<3>(v, masks_, words_, other); break;
-    case 4: runOver<4>(v, masks_, words_, other); break;
-    default: runOver<0>(v, masks_, words_, other); break;
-    }
-    std::size_t zeros = 0;
-    for (std::size_t w = 0; w < words_; ++w) {
-        const std::size_t bits = w + 1 < words_ || size_ % 64 == 0 ? 64 : size_ % 64;
-        std::uint64_t unmatched = ~v[w];
-        if (bits < 64)
-            unmatched &= (std::uint64_t(1) << bits) - 1;
-        for (; unmatched; unmatched &= unmatched - 1)
-            ++zeros;
-    }
-    return zeros;
+    std::vector<std::uint64_t> v(words_, ~std::uint64_t(0));
+    for (unsigned char c : other)
+        advance(v.data(), &masks_[c * words_], words_);
+    return matched(v.data(), words_, size_);
 }
 
 double SimilarText::similarity(std::string_view other) const
@@ -361,15 +316,15 @@ TranslationCatalog updateCatalog(TranslationCatalog fresh, TranslationCatalog ex
     // existing is this function's own: what passes over to the result is moved, not copied.
     fresh.language = existing.language;
     fresh.header = existing.header;
+    // Live entries first: of two entries with the same text, a live one wins over an obsolete
+    // one, else the first.
     TextIndex old(existing.entries.size());
-    for (std::size_t i = 0; i < existing.entries.size(); ++i) {
-        const TranslationEntry& e = existing.entries[i];
-        if (e.translation.empty())
-            continue;
-        const std::uint32_t first = old.insert(e.source, static_cast<std::uint32_t>(i));
-        if (first != i && existing.entries[first].obsolete && !e.obsolete)
-            old.set(e.source, static_cast<std::uint32_t>(i));  // a live entry wins over an obsolete one of the same text
-    }
+    for (const bool obsolete : {false, true})
+        for (std::size_t i = 0; i < existing.entries.size(); ++i) {
+            const TranslationEntry& e = existing.entries[i];
+            if (!e.translation.empty() && e.obsolete == obsolete)
+                old.insert(e.source, static_cast<std::uint32_t>(i));
+        }
     std::vector<char> used(existing.entries.size(), 0);
     std::vector<std::uint32_t> takenBy(existing.entries.size(), TextIndex::kNone);
     auto indexOf = [&](const TranslationEntry* e) { return static_cast<std::size_t>(e - existing.entries.data()); };
@@ -404,10 +359,12 @@ TranslationCatalog updateCatalog(TranslationCatalog fresh, TranslationCatalog ex
     for (const TranslationEntry& e : existing.entries)
         if (!e.translation.empty() && !used[indexOf(&e)])
             candidates.push_back(&e);
+    if (candidates.empty())
+        unmatched.clear();  // nothing to compare with
     for (TranslationEntry* e : unmatched) {
         const TranslationEntry* best = nullptr;
         double bestScore = kFuzzySimilarity;
-        const SimilarText text(candidates.empty() ? std::string_view() : std::string_view(e->source));
+        const SimilarText text(e->source);
         for (const TranslationEntry* c : candidates) {
             const std::size_t total = e->source.size() + c->source.size();
             const double bound = 2.0 * std::min(e->source.size(), c->source.size()) / static_cast<double>(total);

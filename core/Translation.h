@@ -71,7 +71,6 @@ public:
     // textSimilarity(text, other).
     double similarity(std::string_view other) const;
     std::size_t commonSubsequence(std::string_view other) const;
-    std::size_t size() const { return size_; }
 
 private:
     std::size_t size_ = 0;

@@ -427,10 +427,7 @@ private:
 
     void line(std::string_view s)
     {
-        bool blank = true;  // a loop rather than find_first_not_of, which calls memchr per byte
-        for (std::size_t i = 0; i < s.size() && blank; ++i)
-            blank = s[i] == ' ' || s[i] == '\t' || s[i] == '\r';
-        if (blank) {
+        if (s.find_first_not_of(" \t\r") == std::string_view::npos) {
             finishEntry();
             return;
         }
