@@ -80,32 +80,44 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.2; done
 xdpyinfo >/dev/null 2>&1 || fail "the virtual X server did not start"
 
-# Waits for a visible top-level window whose title matches; prints its id.
+# Waits for a visible top-level window whose title matches (at most the given half seconds,
+# 240 unless told); prints its id.
 wait_window() {
-  local pattern=$1 id
-  for _ in $(seq 240); do
+  local pattern=$1 tries=${2:-240} id
+  for _ in $(seq "$tries"); do
     id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.5
   done
   return 1
 }
-# Saves the file shown in a program's main window under a new name through File > Save As.
+# Saves the file shown in a program's main window under a new name through File > Save As,
+# typing target, until the file saved appears. Without a window manager the keys can reach a
+# window before it has the keyboard focus (the menu stays shut, or the name goes to the tree
+# behind the dialog), so the whole step is tried up to three times, as a person would try again.
 save_as() {
-  local window=$1 target=$2 dialog
-  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-  sleep 1
-  xdotool key --clearmodifiers alt+f
-  sleep 1
-  xdotool key --clearmodifiers a
-  dialog=$(wait_window '^Save') || return 1
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-  sleep 1
-  # The name field holds the current name, selected or not: clear it as a person would.
-  xdotool key --clearmodifiers End shift+Home BackSpace
-  xdotool type --delay 20 "$target"
-  sleep 0.5
-  xdotool key --clearmodifiers Return
+  local window=$1 target=$2 saved=$3 dialog attempt
+  for attempt in 1 2 3; do
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    sleep 1
+    xdotool key --clearmodifiers alt+f
+    sleep 1
+    xdotool key --clearmodifiers a
+    if dialog=$(wait_window '^Save' 40); then
+      xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+      sleep 1
+      # The name field holds the current name, selected or not: clear it as a person would.
+      xdotool key --clearmodifiers End shift+Home BackSpace
+      xdotool type --delay 20 "$target"
+      sleep 0.5
+      xdotool key --clearmodifiers Return
+      for _ in $(seq 40); do [ -s "$saved" ] && return 0; sleep 0.5; done
+    fi
+    echo "windows: File > Save As did not save $target (attempt $attempt)" >&2
+    xdotool key --clearmodifiers Escape Escape  # a dialog or menu left open
+    sleep 1
+  done
+  return 1
 }
 
 example_win="$user_dir_win\\Examples\\example.dlg"
@@ -119,9 +131,7 @@ shown() {  # on failure: what the screen and the program showed, kept in the bui
 }
 main=$(wait_window '^Convoria') || { shown; fail "Convoria.exe showed no main window"; }
 check
-save_as "$main" "$saved_win" || { shown; fail "Convoria.exe showed no Save As dialog"; }
-for _ in $(seq 60); do [ -s "$saved" ] && break; sleep 0.5; done
-[ -s "$saved" ] || { shown; fail "Convoria.exe did not save the example as $saved_win"; }
+save_as "$main" "$saved_win" "$saved" || { shown; fail "Convoria.exe did not save the example as $saved_win"; }
 sleep 1
 # Both names in the recent list, newest first: the Cyrillic one as UTF-8 (Windows-1252 cannot
 # hold it), the opened one with its drive letter.
@@ -145,10 +155,8 @@ linux_saved=$scratch/linux/linux-saved.dlg
 XDG_DATA_HOME=$scratch/linux-data "$linux_convoria" "$linux_copy" >"$scratch/convoria-linux.log" 2>&1 &
 linux_pid=$!
 linux_main=$(wait_window '^Convoria.*example') || fail "the Linux Convoria showed no main window"
-save_as "$linux_main" "$linux_saved" || fail "the Linux Convoria showed no Save As dialog"
-for _ in $(seq 60); do [ -s "$linux_saved" ] && break; sleep 0.5; done
+save_as "$linux_main" "$linux_saved" "$linux_saved" || fail "the Linux Convoria did not save the example"
 kill "$linux_pid" 2>/dev/null || true
-[ -s "$linux_saved" ] || fail "the Linux Convoria did not save the example"
 cmp "$saved" "$linux_saved" || fail "Convoria.exe's save differs from the Linux Convoria's"
 check
 
