@@ -92,31 +92,33 @@ wait_window() {
   return 1
 }
 # Saves the file shown in a program's main window under a new name through File > Save As,
-# typing target, until the file saved appears. Without a window manager the keys can reach a
-# window before it has the keyboard focus (the menu stays shut, or the name goes to the tree
-# behind the dialog), so the whole step is tried up to three times, as a person would try again.
+# typing target, and waits for the file saved to appear. Without a window manager the keys can
+# reach the window before it has the keyboard focus and the menu stays shut: the menu is tried
+# up to three times. The name is typed slowly: xdotool types a character the keyboard map lacks
+# (the Cyrillic ones) by changing the map for it, and Wine drops or mixes up such characters
+# when the changes come quickly ("Разговор" once arrived as "Разго"), which would save under
+# another name.
 save_as() {
-  local window=$1 target=$2 saved=$3 dialog attempt
+  local window=$1 target=$2 saved=$3 dialog= attempt
   for attempt in 1 2 3; do
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
     sleep 1
     xdotool key --clearmodifiers alt+f
     sleep 1
     xdotool key --clearmodifiers a
-    if dialog=$(wait_window '^Save' 40); then
-      xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-      sleep 1
-      # The name field holds the current name, selected or not: clear it as a person would.
-      xdotool key --clearmodifiers End shift+Home BackSpace
-      xdotool type --delay 20 "$target"
-      sleep 0.5
-      xdotool key --clearmodifiers Return
-      for _ in $(seq 40); do [ -s "$saved" ] && return 0; sleep 0.5; done
-    fi
-    echo "windows: File > Save As did not save $target (attempt $attempt)" >&2
-    xdotool key --clearmodifiers Escape Escape  # a dialog or menu left open
-    sleep 1
+    dialog=$(wait_window '^Save' 40) && break
+    echo "windows: File > Save As showed no dialog (attempt $attempt)" >&2
+    xdotool key --clearmodifiers Escape  # a menu left open
   done
+  [ -n "$dialog" ] || return 1
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  sleep 1
+  # The name field holds the current name, selected or not: clear it as a person would.
+  xdotool key --clearmodifiers End shift+Home BackSpace
+  xdotool type --delay 150 "$target"
+  sleep 0.5
+  xdotool key --clearmodifiers Return
+  for _ in $(seq 60); do [ -s "$saved" ] && return 0; sleep 0.5; done
   return 1
 }
 
