@@ -295,19 +295,36 @@ char32_t codePageCharacter(int page, unsigned char byte)
     return table ? table->high[byte - 0x80] : 0;
 }
 
-std::string utf8ToCodePage(std::string_view text, int page, std::size_t maxChars)
+CodePageEncoder::CodePageEncoder(int page)
 {
     const PageTable* table = tableOf(page);
-    if (page == kDefaultCodePage || !table || isAscii(text))
-        return utf8ToCp1252(text, maxChars);
-    std::string out;
-    out.reserve(std::min(maxChars, text.size()));
-    const unsigned char* reverse = reverseOf(*table).data();
-    std::size_t i = 0;
-    while (i < text.size() && out.size() < maxChars) {
-        const char32_t cp = nextCodePoint(text, i);
-        out += cp < 0x80 ? static_cast<char>(cp) : cp < 0x10000 && reverse[cp] != 0 ? static_cast<char>(reverse[cp]) : '?';
+    if (page != kDefaultCodePage && table)
+        reverse_ = reverseOf(*table).data();
+}
+
+void CodePageEncoder::append(std::string& out, std::string_view text, std::size_t maxChars) const
+{
+    if (!reverse_ || isAscii(text)) {
+        appendUtf8ToCp1252(out, text, maxChars);
+        return;
     }
+    // Never more bytes than the text has: written in place, then cut to what was written.
+    const std::size_t start = out.size();
+    out.resize(start + std::min(maxChars, text.size()));
+    char* to = &out[start];
+    char* const end = to + (out.size() - start);
+    std::size_t i = 0;
+    while (i < text.size() && to != end) {
+        const char32_t cp = nextCodePoint(text, i);
+        *to++ = cp < 0x80 ? static_cast<char>(cp) : cp < 0x10000 && reverse_[cp] != 0 ? static_cast<char>(reverse_[cp]) : '?';
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+std::string utf8ToCodePage(std::string_view text, int page, std::size_t maxChars)
+{
+    std::string out;
+    CodePageEncoder(page).append(out, text, maxChars);
     return out;
 }
 
@@ -329,13 +346,7 @@ std::string codePageToUtf8(std::string_view bytes, int page)
 
 StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars, int page)
 {
-    const PageTable* table = tableOf(page);
-    if (page == kDefaultCodePage || !table)
-        return storedTextFit(text, maxChars);
-    const unsigned char* reverse = reverseOf(*table).data();
-    return storedTextFitIn(text, maxChars, [reverse](char32_t cp) {
-        return cp != 0xFFFD && (cp < 0x80 || (cp < 0x10000 && reverse[cp] != 0));
-    });
+    return CodePageEncoder(page).fit(text, maxChars);
 }
 
 } // namespace core

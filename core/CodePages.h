@@ -37,4 +37,18 @@ std::string codePageToUtf8(std::string_view bytes, int page);
 // storedTextFit in the given page (the characters it cannot hold become '?').
 StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars, int page);
 
+// Converts many texts to one page with the page's tables looked up once, as a save of a whole
+// conversation does.
+class CodePageEncoder {
+public:
+    explicit CodePageEncoder(int page);
+    // Appends utf8ToCodePage(text, page, maxChars) to out.
+    void append(std::string& out, std::string_view text, std::size_t maxChars = std::string::npos) const;
+    // storedTextFit(text, maxChars, page).
+    StoredTextFit fit(std::string_view text, std::size_t maxChars) const { return storedTextFitIn(text, maxChars, reverse_); }
+
+private:
+    const unsigned char* reverse_ = nullptr;  // the page's byte of each character; null: Windows-1252
+};
+
 } // namespace core

@@ -317,9 +317,10 @@ std::vector<Problem> checkConversation(const DialogTree& tree, const CheckOption
 SaveChanges textsChangedBySave(const DialogTree& tree, std::size_t maxListed, int codePage)
 {
     SaveChanges changes;
+    const CodePageEncoder encoder(codePage);
     int i = 0;
     for (const DialogNode* n = tree.firstTopLevel(); n; n = n->nextInTreeOrder(), ++i) {
-        const StoredTextFit fit = storedTextFit(n->text(), kMaxStoredText, codePage);
+        const StoredTextFit fit = encoder.fit(n->text(), kMaxStoredText);
         if (!fit.shortened && !fit.replaced)
             continue;
         ++changes.count;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
-#include <functional>
 
 namespace core {
 namespace {
@@ -121,18 +120,23 @@ std::string cp1252ToUtf8(std::string_view bytes)
 std::string utf8ToCp1252(std::string_view text, std::size_t maxChars)
 {
     std::string out;
-    if (isAscii(text)) {
-        out.assign(text.substr(0, std::min(maxChars, text.size())));
-        return out;
-    }
-    out.reserve(std::min(maxChars, text.size()));
-    std::size_t i = 0;
-    while (i < text.size() && out.size() < maxChars)
-        out += toCp1252(nextCodePoint(text, i));
+    appendUtf8ToCp1252(out, text, maxChars);
     return out;
 }
 
-StoredTextFit storedTextFitIn(std::string_view text, std::size_t maxChars, const std::function<bool(char32_t)>& holds)
+void appendUtf8ToCp1252(std::string& out, std::string_view text, std::size_t maxChars)
+{
+    if (isAscii(text)) {
+        out.append(text.substr(0, std::min(maxChars, text.size())));
+        return;
+    }
+    out.reserve(out.size() + std::min(maxChars, text.size()));
+    std::size_t i = 0;
+    for (std::size_t n = 0; i < text.size() && n < maxChars; ++n)
+        out += toCp1252(nextCodePoint(text, i));
+}
+
+StoredTextFit storedTextFitIn(std::string_view text, std::size_t maxChars, const unsigned char* reverse)
 {
     constexpr std::size_t kExamples = 5;
     StoredTextFit fit;
@@ -149,7 +153,8 @@ StoredTextFit storedTextFitIn(std::string_view text, std::size_t maxChars, const
         }
         const std::size_t start = i;
         const char32_t cp = nextCodePoint(text, i);
-        if (fit.length >= maxChars || cp == '?' || holds(cp))
+        const bool holds = cp != 0xFFFD && (reverse ? cp < 0x10000 && reverse[cp] != 0 : toCp1252(cp) != '?');
+        if (holds || cp == '?' || fit.length >= maxChars)
             continue;
         fit.replaced = true;
         if (examples == kExamples)
@@ -172,7 +177,7 @@ StoredTextFit storedTextFitIn(std::string_view text, std::size_t maxChars, const
 
 StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars)
 {
-    return storedTextFitIn(text, maxChars, [](char32_t cp) { return cp != 0xFFFD && toCp1252(cp) != '?'; });
+    return storedTextFitIn(text, maxChars, nullptr);
 }
 
 std::size_t utf8Length(std::string_view text)

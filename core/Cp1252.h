@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows-1252 at the file boundary, UTF-8 inside the program.
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +13,8 @@ std::string cp1252ToUtf8(std::string_view bytes);
 // Every character becomes one byte; a character that Windows-1252 cannot hold, or a
 // malformed UTF-8 byte, becomes '?'. At most maxChars characters are converted.
 std::string utf8ToCp1252(std::string_view text, std::size_t maxChars = std::string::npos);
+// The same, appended to out.
+void appendUtf8ToCp1252(std::string& out, std::string_view text, std::size_t maxChars = std::string::npos);
 
 // How a text fares when it is stored as at most maxChars Windows-1252 characters.
 struct StoredTextFit {
@@ -23,8 +24,9 @@ struct StoredTextFit {
     std::string unstorable;   // the first few kept characters that become '?', as UTF-8
 };
 StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars);
-// The same for a code page that holds the characters for which holds is true.
-StoredTextFit storedTextFitIn(std::string_view text, std::size_t maxChars, const std::function<bool(char32_t)>& holds);
+// The same for another code page, given by its byte for each character below U+10000 (0
+// where it has none); null: Windows-1252.
+StoredTextFit storedTextFitIn(std::string_view text, std::size_t maxChars, const unsigned char* reverse);
 
 // Number of characters (code points; a malformed byte counts as one).
 std::size_t utf8Length(std::string_view text);

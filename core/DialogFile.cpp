@@ -139,16 +139,12 @@ void writeNodeBlockInto(const DialogTree& tree, int codePage, std::string& chunk
 {
     Out o(chunk);
     o.i32(tree.topLevelCount());
-    std::string converted;
+    const CodePageEncoder encoder(codePage);
     tree.forEach([&](const DialogNode* n) {
-        std::string_view text = n->text();
-        if (isAscii(text)) {
-            text = text.substr(0, std::min(text.size(), kMaxText));
-        } else {
-            converted = utf8ToCodePage(text, codePage, kMaxText);
-            text = converted;
-        }
-        const std::int32_t fields[7] = {kRecordFixed + static_cast<std::int32_t>(text.size()),
+        // The record first, then the text converted straight behind it; the record's two
+        // lengths are filled in once the converted length is known.
+        const std::size_t at = chunk.size();
+        const std::int32_t fields[7] = {kRecordFixed,
                                         n->imageIndex(),
                                         n->selectedIndex(),
                                         n->stateIndex(),
@@ -161,9 +157,17 @@ void writeNodeBlockInto(const DialogTree& tree, int codePage, std::string& chunk
             for (int b = 0; b < 4; ++b)
                 record[4 * f + b] = static_cast<char>((u >> (8 * b)) & 0xFF);
         }
-        record[28] = static_cast<char>(text.size());
         o.raw(record, sizeof record);
-        o.raw(text.data(), text.size());
+        const std::string_view text = n->text();
+        if (isAscii(text))
+            o.raw(text.data(), std::min(text.size(), kMaxText));
+        else
+            encoder.append(chunk, text, kMaxText);
+        const std::size_t length = chunk.size() - at - sizeof record;
+        const auto total = static_cast<std::uint32_t>(kRecordFixed + static_cast<std::int32_t>(length));
+        for (int b = 0; b < 4; ++b)
+            chunk[at + static_cast<std::size_t>(b)] = static_cast<char>((total >> (8 * b)) & 0xFF);
+        chunk[at + 28] = static_cast<char>(length);
         if (flushWhenFull && chunk.size() >= (1 << 16) - 300) {
             sink(chunk);
             chunk.clear();

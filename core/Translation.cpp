@@ -6,6 +6,7 @@
 #include "core/References.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -311,6 +312,50 @@ double textSimilarity(std::string_view a, std::string_view b)
     return SimilarText(a).similarity(b);
 }
 
+namespace {
+
+// The bytes of each of many texts with how often each occurs, in one flat list: a text of a
+// conversation holds a few dozen different bytes, so walking them is far cheaper than counting
+// a common subsequence.
+class ByteCounts {
+public:
+    explicit ByteCounts(const std::vector<const TranslationEntry*>& texts)
+    {
+        std::array<std::uint32_t, 256> counts{};
+        start_.reserve(texts.size() + 1);
+        for (const TranslationEntry* t : texts) {
+            start_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+            for (const char c : t->source)
+                if (counts[static_cast<unsigned char>(c)]++ == 0)
+                    bytes_.push_back({static_cast<unsigned char>(c), 0});
+            for (std::size_t k = start_.back(); k < bytes_.size(); ++k) {
+                bytes_[k].count = counts[bytes_[k].byte];
+                counts[bytes_[k].byte] = 0;
+            }
+        }
+        start_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    }
+
+    // How many bytes text i and the text counted in other can have in common at most.
+    std::size_t common(std::uint32_t i, const std::array<std::uint32_t, 256>& other) const
+    {
+        std::size_t sum = 0;
+        for (std::uint32_t k = start_[i]; k < start_[i + 1]; ++k)
+            sum += std::min(bytes_[k].count, other[bytes_[k].byte]);
+        return sum;
+    }
+
+private:
+    struct Count {
+        unsigned char byte;
+        std::uint32_t count;
+    };
+    std::vector<Count> bytes_;
+    std::vector<std::uint32_t> start_;
+};
+
+} // namespace
+
 TranslationCatalog updateCatalog(TranslationCatalog fresh, TranslationCatalog existing)
 {
     // existing is this function's own: what passes over to the result is moved, not copied.
@@ -361,28 +406,60 @@ TranslationCatalog updateCatalog(TranslationCatalog fresh, TranslationCatalog ex
             candidates.push_back(&e);
     if (candidates.empty())
         unmatched.clear();  // nothing to compare with
+    const ByteCounts candidateBytes(candidates);
+    std::array<std::uint32_t, 256> textBytes{};
+    std::vector<std::pair<double, std::uint32_t>> order;  // (bound, candidate)
     for (TranslationEntry* e : unmatched) {
-        const TranslationEntry* best = nullptr;
+        // The common subsequence holds each byte at most as often as the rarer side holds it.
+        // That bound is cheap; candidates are compared best bound first, and once a close text
+        // is found, those whose bound cannot reach it are not compared at all.
+        for (const char c : e->source)
+            ++textBytes[static_cast<unsigned char>(c)];
+        order.clear();
+        for (std::uint32_t i = 0; i < candidates.size(); ++i) {
+            const std::size_t total = e->source.size() + candidates[i]->source.size();
+            if (total == 0) {
+                order.emplace_back(1.0, i);
+                continue;
+            }
+            if (2.0 * static_cast<double>(std::min(e->source.size(), candidates[i]->source.size())) /
+                    static_cast<double>(total) < kFuzzySimilarity)
+                continue;
+            const double bound = 2.0 * static_cast<double>(candidateBytes.common(i, textBytes)) / static_cast<double>(total);
+            if (bound >= kFuzzySimilarity)
+                order.emplace_back(bound, i);
+        }
+        for (const char c : e->source)
+            textBytes[static_cast<unsigned char>(c)] = 0;
+        // A heap, best bound on top: usually only a few are taken off before the bound falls
+        // below the best likeness found.
+        const auto later = [](const std::pair<double, std::uint32_t>& a, const std::pair<double, std::uint32_t>& b) {
+            return a.first != b.first ? a.first < b.first : a.second > b.second;
+        };
+        std::make_heap(order.begin(), order.end(), later);
+        // The first candidate (in the candidates' order) of the highest likeness wins.
+        std::uint32_t best = TextIndex::kNone;
         double bestScore = kFuzzySimilarity;
         const SimilarText text(e->source);
-        for (const TranslationEntry* c : candidates) {
-            const std::size_t total = e->source.size() + c->source.size();
-            const double bound = 2.0 * std::min(e->source.size(), c->source.size()) / static_cast<double>(total);
+        for (auto end = order.end(); end != order.begin(); --end) {
+            std::pop_heap(order.begin(), end, later);
+            const auto [bound, i] = *(end - 1);
             if (bound < bestScore)
-                continue;
-            const double score = text.similarity(c->source);
-            if (score >= bestScore && (!best || score > bestScore)) {
-                best = c;
+                break;
+            const double score = text.similarity(candidates[i]->source);
+            if (best == TextIndex::kNone ? score >= bestScore : score > bestScore || (score == bestScore && i < best)) {
+                best = i;
                 bestScore = score;
             }
         }
-        if (!best)
+        if (best == TextIndex::kNone)
             continue;
-        used[indexOf(best)] = 1;
-        e->translation = best->translation;
+        const TranslationEntry* chosen = candidates[best];
+        used[indexOf(chosen)] = 1;
+        e->translation = chosen->translation;
         e->fuzzy = true;
-        e->previousSource = best->source;
-        e->comments = best->comments;
+        e->previousSource = chosen->source;
+        e->comments = chosen->comments;
     }
     for (TranslationEntry& e : existing.entries) {
         if (e.translation.empty() || used[indexOf(&e)])

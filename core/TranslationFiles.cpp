@@ -427,7 +427,11 @@ private:
 
     void line(std::string_view s)
     {
-        if (s.find_first_not_of(" \t\r") == std::string_view::npos) {
+        // A loop, not find_first_not_of, which looks each byte up in the set with a call.
+        std::size_t first = 0;
+        while (first < s.size() && (s[first] == ' ' || s[first] == '\t' || s[first] == '\r'))
+            ++first;
+        if (first == s.size()) {
             finishEntry();
             return;
         }

@@ -261,6 +261,78 @@ TEST(Translation, SimilarityCountsTheCommonSubsequenceAcrossWords)
     EXPECT_EQ(SimilarText(same).commonSubsequence(same), 128u);
 }
 
+TEST(Translation, AFuzzySuggestionIsTheFirstOfTheClosestOldTexts)
+{
+    // Old texts and edited forms of them over few letters, so that many pairs are close and
+    // many tie: each changed text must get the first old text (in the file's order) of the
+    // highest likeness at or above the limit, as comparing it with every old text gives.
+    std::srand(11);
+    for (const char* alphabet : {"ab ", "abcdefgh .", "\xC3\xA9x"})
+        for (int round = 0; round < 4; ++round) {
+            const std::string letters(alphabet);
+            auto random = [&](int n) {
+                std::string s;
+                for (int i = 0; i < n; ++i)
+                    s += letters[static_cast<std::size_t>(std::rand()) % letters.size()];
+                return s;
+            };
+            TranslationCatalog existing;
+            TranslationCatalog fresh;
+            for (int i = 0; i < 40; ++i) {
+                TranslationEntry old;
+                old.source = random(1 + std::rand() % 70);
+                old.translation = "t" + std::to_string(i);
+                existing.entries.push_back(old);
+                TranslationEntry changed;
+                changed.source = old.source;
+                for (int edits = std::rand() % 4; edits >= 0; --edits) {
+                    const std::size_t at = static_cast<std::size_t>(std::rand()) % (changed.source.size() + 1);
+                    changed.source.insert(at, random(1 + std::rand() % 3));
+                }
+                fresh.entries.push_back(changed);
+            }
+            fresh.entries.push_back(TranslationEntry{});  // an empty text
+            // An edit can turn a text into an old one: the first old entry of that text is then
+            // kept, and no longer offered to the others.
+            std::vector<char> taken(existing.entries.size(), 0);
+            for (const TranslationEntry& f : fresh.entries)
+                for (std::size_t k = 0; k < existing.entries.size(); ++k)
+                    if (existing.entries[k].source == f.source) {
+                        taken[k] = 1;
+                        break;
+                    }
+            std::vector<std::string> expected;
+            for (const TranslationEntry& f : fresh.entries) {
+                const TranslationEntry* best = nullptr;
+                double bestScore = 0;
+                for (const TranslationEntry& old : existing.entries) {
+                    if (taken[static_cast<std::size_t>(&old - existing.entries.data())])
+                        continue;
+                    const std::size_t total = f.source.size() + old.source.size();
+                    const double score = 2.0 * static_cast<double>(plainCommonSubsequence(f.source, old.source)) /
+                                         static_cast<double>(total);
+                    if (score >= kFuzzySimilarity && (!best || score > bestScore)) {
+                        best = &old;
+                        bestScore = score;
+                    }
+                }
+                expected.push_back(best ? best->source : "");
+            }
+            const TranslationCatalog merged = updateCatalog(fresh, existing);
+            int compared = 0;
+            for (std::size_t i = 0; i < fresh.entries.size(); ++i) {
+                const std::string& text = fresh.entries[i].source;
+                if (std::any_of(existing.entries.begin(), existing.entries.end(),
+                                [&](const TranslationEntry& e) { return e.source == text; }))
+                    continue;
+                ++compared;
+                EXPECT_EQ(merged.entries[i].previousSource, expected[i]) << alphabet << " " << round << " " << i;
+                EXPECT_EQ(merged.entries[i].fuzzy, !expected[i].empty());
+            }
+            EXPECT_GT(compared, 30);
+        }
+}
+
 TEST(Translation, PoFilesCarryWhatTranslatorsNeedAndReadBack)
 {
     Conversation c;
