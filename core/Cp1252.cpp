@@ -182,6 +182,40 @@ StoredTextFit storedTextFit(std::string_view text, std::size_t maxChars)
 
 std::size_t utf8Length(std::string_view text)
 {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Text of ASCII and well-formed two-byte characters (Latin, Greek and Cyrillic letters:
+    // nearly all a conversation holds) is counted eight bytes at a time, since every byte but
+    // a continuation byte starts a character there. Anything else, a malformed byte included,
+    // is counted a character at a time below.
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const char* p = text.data();
+    std::size_t left = text.size();
+    std::uint64_t carry = 0;  // the last byte of the word before starts a two-byte character
+    std::size_t continuations = 0;
+    bool plain = true;
+    while (left > 0) {
+        const std::size_t take = left < 8 ? left : 8;
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, take);
+        const std::uint64_t high = word & kHigh;          // 1xxxxxxx
+        const std::uint64_t bit6 = (word << 1) & kHigh;   // x1xxxxxx
+        const std::uint64_t bit5 = (word << 2) & kHigh;   // xx1xxxxx
+        const std::uint64_t lead = high & bit6 & ~bit5;   // 110xxxxx
+        const std::uint64_t follow = high & ~bit6;        // 10xxxxxx
+        // Each lead byte followed by one continuation byte, and no other continuation bytes.
+        if ((high & bit6 & bit5) != 0 || follow != ((lead << 8) | carry)) {
+            plain = false;
+            break;
+        }
+        carry = lead >> 56;
+        // One bit per byte at most: the multiplication adds them up in the top byte.
+        continuations += static_cast<std::size_t>(((follow >> 7) * 0x0101010101010101ULL) >> 56);
+        p += take;
+        left -= take;
+    }
+    if (plain && carry == 0)
+        return text.size() - continuations;
+#endif
     std::size_t n = 0;
     for (std::size_t i = 0; i < text.size(); ++n)
         nextCodePoint(text, i);

@@ -37,8 +37,10 @@ void addOnce(std::vector<T>& list, const V& value)
 
 // Texts to the number of their entry, in one flat table (open addressing, linear probing):
 // a catalog holds tens of thousands of texts, and a map with a node per text spends more on
-// allocating and freeing its nodes than on finding them. The texts are views; they must
-// outlive the index.
+// allocating and freeing its nodes than on finding them. A slot holds only a part of the hash
+// and the place of its text, eight bytes, so that the table stays small enough for the cache;
+// the texts themselves are looked at only when the hashes agree. The texts are views; they
+// must outlive the index.
 class TextIndex {
 public:
     static constexpr std::uint32_t kNone = ~std::uint32_t(0);
@@ -49,56 +51,67 @@ public:
         while (size < expected * 2)
             size *= 2;
         slots_.assign(size, Slot{});
+        keys_.reserve(expected);
     }
 
     // The number stored for text, or kNone.
     std::uint32_t find(std::string_view text) const
     {
         const std::size_t hash = std::hash<std::string_view>()(text);
+        const auto check = static_cast<std::uint32_t>(hash >> 32);
         for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
             const Slot& slot = slots_[i];
-            if (slot.value == kNone)
+            if (slot.key == kNone)
                 return kNone;
-            if (slot.hash == hash && slot.text == text)
-                return slot.value;
+            if (slot.check == check && keys_[slot.key].text == text)
+                return keys_[slot.key].value;
         }
     }
     // Stores value for text unless the text is there already (the first value stays).
     void insert(std::string_view text, std::uint32_t value)
     {
-        if (2 * (count_ + 1) > slots_.size())
+        if (2 * (keys_.size() + 1) > slots_.size())
             grow();
         const std::size_t hash = std::hash<std::string_view>()(text);
-        for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            Slot& slot = slots_[i];
-            if (slot.value == kNone) {
-                slot = Slot{text, hash, value};
-                ++count_;
-                return;
-            }
-            if (slot.hash == hash && slot.text == text)
-                return;
-        }
+        if (place(hash, text, static_cast<std::uint32_t>(keys_.size())))
+            keys_.push_back({text, value, hash});
     }
+
 private:
     struct Slot {
-        std::string_view text;
-        std::size_t hash = 0;
-        std::uint32_t value = kNone;
+        std::uint32_t key = kNone;  // the place in keys_
+        std::uint32_t check = 0;    // the hash's upper half
     };
+    struct Key {
+        std::string_view text;
+        std::uint32_t value;
+        std::size_t hash;
+    };
+
+    // Puts key into its slot unless its text is there already.
+    bool place(std::size_t hash, std::string_view text, std::uint32_t key)
+    {
+        const auto check = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[i];
+            if (slot.key == kNone) {
+                slot = Slot{key, check};
+                return true;
+            }
+            if (slot.check == check && keys_[slot.key].text == text)
+                return false;
+        }
+    }
 
     void grow()
     {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        count_ = 0;
-        for (const Slot& slot : old)
-            if (slot.value != kNone)
-                insert(slot.text, slot.value);
+        slots_.assign(slots_.size() * 2, Slot{});
+        for (std::size_t k = 0; k < keys_.size(); ++k)
+            place(keys_[k].hash, keys_[k].text, static_cast<std::uint32_t>(k));
     }
 
     std::vector<Slot> slots_;
-    std::size_t count_ = 0;
+    std::vector<Key> keys_;
 };
 
 } // namespace
@@ -461,13 +474,17 @@ TranslationCatalog updateCatalog(TranslationCatalog fresh, TranslationCatalog ex
         e->previousSource = chosen->source;
         e->comments = chosen->comments;
     }
+    // Room for the obsolete entries at once: growing would move every entry.
+    std::size_t obsolete = 0;
+    for (const TranslationEntry& e : existing.entries)
+        obsolete += !e.translation.empty() && !used[indexOf(&e)] ? 1 : 0;
+    fresh.entries.reserve(fresh.entries.size() + obsolete);
     for (TranslationEntry& e : existing.entries) {
         if (e.translation.empty() || used[indexOf(&e)])
             continue;
-        TranslationEntry gone = std::move(e);
-        gone.obsolete = true;
-        gone.places.clear();
-        fresh.entries.push_back(std::move(gone));
+        TranslationEntry& kept = fresh.entries.emplace_back(std::move(e));
+        kept.obsolete = true;
+        kept.places.clear();
     }
     return fresh;
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 using namespace core;
 using namespace core::grammar;
 
@@ -84,4 +87,28 @@ TEST(Cp1252, ConvertsBothWays)
     EXPECT_EQ(utf8ToCp1252("\xE9\x80"), "??");     // malformed
     EXPECT_EQ(utf8ToCp1252("\u00E9\u00E9\u00E9", 2), "\xE9\xE9");
     EXPECT_EQ(utf8Length("a\u00E9\u20AC"), 3u);
+}
+
+TEST(Cp1252, TheLengthCountsCharactersAsTheDecoderReadsThem)
+{
+    // Pieces that join into well-formed text and into every kind of malformed text, at
+    // every place around the eight-byte words the length is counted in.
+    const char* const pieces[] = {"a", " ", "\xD0\xB1", "\xC3\xA9", "\xC0\x80", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                  "\x80", "\xBF", "\xD0", "\xE2\x82", "\xFF"};
+    std::srand(5);
+    int malformed = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int count = std::rand() % 24;
+        // Most rounds only ASCII and two-byte characters, the rest anything.
+        const int kinds = round % 3 == 0 ? 12 : 4;
+        for (int k = 0; k < count; ++k)
+            text += pieces[std::rand() % kinds];
+        std::size_t expected = 0;
+        for (std::size_t i = 0; i < text.size(); ++expected)
+            if (nextCodePoint(text, i) == 0xFFFD)
+                ++malformed;
+        ASSERT_EQ(utf8Length(text), expected) << ::testing::PrintToString(text);
+    }
+    EXPECT_GT(malformed, 100);
 }
