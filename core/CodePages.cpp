@@ -302,6 +302,7 @@ CodePageEncoder::CodePageEncoder(int page)
         reverse_ = reverseOf(*table).data();
 }
 
+// A character of one or two bytes is handled in the loops below; nextCodePoint does the rest.
 void CodePageEncoder::append(std::string& out, std::string_view text, std::size_t maxChars) const
 {
     if (!reverse_ || isAscii(text)) {
@@ -313,12 +314,55 @@ void CodePageEncoder::append(std::string& out, std::string_view text, std::size_
     out.resize(start + std::min(maxChars, text.size()));
     char* to = &out[start];
     char* const end = to + (out.size() - start);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
     std::size_t i = 0;
-    while (i < text.size() && to != end) {
-        const char32_t cp = nextCodePoint(text, i);
+    while (i < size && to != end) {
+        const unsigned c = bytes[i];
+        if (c < 0x80) {
+            *to++ = static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        if ((c & 0xE0) == 0xC0 && i + 1 < size && (bytes[i + 1] & 0xC0) == 0x80) {
+            cp = ((c & 0x1F) << 6) | (bytes[i + 1] & 0x3F);
+            i += 2;
+        } else {
+            cp = nextCodePoint(text, i);
+        }
         *to++ = cp < 0x80 ? static_cast<char>(cp) : cp < 0x10000 && reverse_[cp] != 0 ? static_cast<char>(reverse_[cp]) : '?';
     }
     out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+StoredTextFit CodePageEncoder::fit(std::string_view text, std::size_t maxChars) const
+{
+    StoredTextFit result;
+    if (reverse_ && !isAscii(text) && fitsPlainly(text, maxChars, result))
+        return result;
+    return storedTextFitIn(text, maxChars, reverse_);
+}
+
+bool CodePageEncoder::fitsPlainly(std::string_view text, std::size_t maxChars, StoredTextFit& fit) const
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < size; ++chars) {
+        const unsigned c = bytes[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) != 0xC0 || i + 1 >= size || (bytes[i + 1] & 0xC0) != 0x80
+            || reverse_[((c & 0x1F) << 6) | (bytes[i + 1] & 0x3F)] == 0)
+            return false;
+        i += 2;
+    }
+    fit.length = chars;
+    fit.shortened = chars > maxChars;
+    return true;
 }
 
 std::string utf8ToCodePage(std::string_view text, int page, std::size_t maxChars)

@@ -45,9 +45,13 @@ public:
     // Appends utf8ToCodePage(text, page, maxChars) to out.
     void append(std::string& out, std::string_view text, std::size_t maxChars = std::string::npos) const;
     // storedTextFit(text, maxChars, page).
-    StoredTextFit fit(std::string_view text, std::size_t maxChars) const { return storedTextFitIn(text, maxChars, reverse_); }
+    StoredTextFit fit(std::string_view text, std::size_t maxChars) const;
 
 private:
+    // The fit of a text whose every character the page holds and that has only one- and
+    // two-byte characters (most texts in a page of their language); false for any other.
+    bool fitsPlainly(std::string_view text, std::size_t maxChars, StoredTextFit& fit) const;
+
     const unsigned char* reverse_ = nullptr;  // the page's byte of each character; null: Windows-1252
 };
 

@@ -196,7 +196,11 @@ std::size_t utf8Length(std::string_view text)
     while (left > 0) {
         const std::size_t take = left < 8 ? left : 8;
         std::uint64_t word = 0;
-        std::memcpy(&word, p, take);
+        if (take == 8)
+            std::memcpy(&word, p, 8);
+        else
+            for (std::size_t k = 0; k < take; ++k)
+                word |= std::uint64_t(static_cast<unsigned char>(p[k])) << (8 * k);
         const std::uint64_t high = word & kHigh;          // 1xxxxxxx
         const std::uint64_t bit6 = (word << 1) & kHigh;   // x1xxxxxx
         const std::uint64_t bit5 = (word << 2) & kHigh;   // xx1xxxxx

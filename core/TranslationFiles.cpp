@@ -5,8 +5,11 @@
 #include "core/SafeFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <iterator>
@@ -28,7 +31,7 @@ bool endsWith(std::string_view s, std::string_view end)
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string trimmed(std::string_view s)
+std::string_view trimmedView(std::string_view s)
 {
     std::size_t b = 0;
     std::size_t e = s.size();
@@ -36,7 +39,22 @@ std::string trimmed(std::string_view s)
         ++b;
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
         --e;
-    return std::string(s.substr(b, e - b));
+    return s.substr(b, e - b);
+}
+
+std::string trimmed(std::string_view s)
+{
+    return std::string(trimmedView(s));
+}
+
+// The number of a "max-length:" flag as strtoul reads it; plain digits without a copy.
+std::size_t lengthLimit(std::string_view digits)
+{
+    unsigned long value = 0;  // strtoul's type, so that a number too large fails alike
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error == std::errc() && end == digits.data() + digits.size() && !digits.empty())
+        return static_cast<std::size_t>(value);
+    return static_cast<std::size_t>(std::strtoul(std::string(digits).c_str(), nullptr, 10));
 }
 
 // The fields of the header the kit writes itself; others are kept as they are.
@@ -54,13 +72,53 @@ bool plainInPo(unsigned char c)
     return c >= 0x20 && c != 0x7F && c != '"' && c != '\\';
 }
 
+// Texts are scanned eight bytes at a time for the few bytes that need care, with the usual
+// word tests: a byte below n sets the high bit of its place in (x - n * ones) & ~x. They tell
+// only whether a word holds such a byte; the byte itself is then found one at a time.
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+inline std::uint64_t bytesBelow(std::uint64_t x, std::uint64_t n) { return (x - kOnes * n) & ~x & kHighBits; }
+inline std::uint64_t bytesEqual(std::uint64_t x, std::uint64_t v) { return bytesBelow(x ^ (kOnes * v), 1); }
+inline std::uint64_t wordAt(const char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The end of the run from i on in which every byte is plainInPo.
+std::size_t plainRunInPo(std::string_view text, std::size_t i)
+{
+    while (i + 8 <= text.size()) {
+        const std::uint64_t w = wordAt(text.data() + i);
+        if (bytesBelow(w, 0x20) | bytesEqual(w, 0x7F) | bytesEqual(w, '"') | bytesEqual(w, '\\'))
+            break;
+        i += 8;
+    }
+    while (i < text.size() && plainInPo(static_cast<unsigned char>(text[i])))
+        ++i;
+    return i;
+}
+
+// The end of the run from i on without a quote or a backslash.
+std::size_t unquotedRun(std::string_view text, std::size_t i)
+{
+    while (i + 8 <= text.size()) {
+        const std::uint64_t w = wordAt(text.data() + i);
+        if (bytesEqual(w, '"') | bytesEqual(w, '\\'))
+            break;
+        i += 8;
+    }
+    while (i < text.size() && text[i] != '"' && text[i] != '\\')
+        ++i;
+    return i;
+}
+
 void appendQuoted(std::string& out, std::string_view text)
 {
     out += '"';
     for (std::size_t i = 0; i < text.size(); ++i) {
-        std::size_t run = i;
-        while (run < text.size() && plainInPo(static_cast<unsigned char>(text[run])))
-            ++run;
+        const std::size_t run = plainRunInPo(text, i);
         if (run > i) {
             out.append(text.data() + i, run - i);
             i = run;
@@ -253,9 +311,7 @@ private:
         std::size_t i = 1;
         for (;; ++i) {
             // The plain run up to the next quote or backslash, at once.
-            std::size_t run = i;
-            while (run < s.size() && s[run] != '"' && s[run] != '\\')
-                ++run;
+            const std::size_t run = unquotedRun(s, i);
             if (run > i) {
                 if (target)
                     out.append(s.data() + i, run - i);
@@ -467,13 +523,13 @@ private:
             std::string_view flags = s.substr(2);
             while (!flags.empty()) {
                 const std::size_t comma = flags.find(',');
-                const std::string flag = trimmed(flags.substr(0, comma));
+                const std::string_view flag = trimmedView(flags.substr(0, comma));
                 if (flag == "fuzzy")
                     fuzzy_ = true;
-                else if (flag.compare(0, 11, "max-length:") == 0)
-                    entry_.maxLength = static_cast<std::size_t>(std::strtoul(flag.c_str() + 11, nullptr, 10));
+                else if (flag.substr(0, 11) == "max-length:")
+                    entry_.maxLength = lengthLimit(flag.substr(11));
                 else if (!flag.empty())
-                    entry_.flags.push_back(flag);
+                    entry_.flags.emplace_back(flag);
                 if (comma == std::string_view::npos)
                     break;
                 flags.remove_prefix(comma + 1);

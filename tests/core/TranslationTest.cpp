@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -380,6 +381,36 @@ TEST(Translation, PoFilesCarryWhatTranslatorsNeedAndReadBack)
     EXPECT_NE(pot.find("\"Language: \\n\""), std::string::npos);
 }
 
+TEST(Translation, EveryByteThatNeedsAnEscapeSurvivesAPoRoundTripWherever)
+{
+    // The writer and the reader look at eight bytes at a time; each byte that needs care must
+    // be found at every place in and around such a word.
+    const std::string specials[] = {"\"", "\\", "\t", "\r", "\x01", "\x1F", "\x7F", "\n"};
+    TranslationCatalog catalog;
+    catalog.language = "ru";
+    for (const std::string& special : specials)
+        for (std::size_t length = 1; length <= 20; ++length)
+            for (std::size_t at = 0; at < length; ++at) {
+                TranslationEntry e;
+                e.source = std::string(length, 'a');
+                e.source.replace(at, 1, special);
+                e.source += " \xD0\xB1" + std::to_string(length);  // texts differ
+                e.translation = "\xD0\x96" + e.source;
+                catalog.entries.push_back(e);
+            }
+    const std::string po = writePo(catalog, false, "talk.dlg");
+    const TranslationCatalog back = readPo(po, "talk.po");
+    ASSERT_EQ(back.entries.size(), catalog.entries.size());
+    for (std::size_t i = 0; i < catalog.entries.size(); ++i) {
+        EXPECT_EQ(back.entries[i].source, catalog.entries[i].source) << i;
+        EXPECT_EQ(back.entries[i].translation, catalog.entries[i].translation) << i;
+    }
+    // Only the escapes gettext knows are written: no raw control byte stands in the file.
+    for (const char c : po)
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    EXPECT_EQ(po.find('\x7F'), std::string::npos);
+}
+
 TEST(Translation, ThePoReaderTakesGettextsFormsAndNamesTheLineOfAMistake)
 {
     const std::string po = "# translator's note\n"
@@ -419,6 +450,20 @@ TEST(Translation, ThePoReaderTakesGettextsFormsAndNamesTheLineOfAMistake)
     EXPECT_EQ(ok.entries[0].translation, "\xD0\xB0");
     EXPECT_EQ(ok.entries[0].comments, (std::vector<std::string>{"note"}));
     EXPECT_EQ(ok.entries[0].flags, (std::vector<std::string>{"c-format"}));
+
+    // The length limit as a translator's tool may have left it.
+    const struct {
+        const char* flag;
+        std::size_t limit;
+    } limits[] = {{"max-length:80", 80}, {"max-length: 40", 40}, {"max-length:12x", 12}, {"max-length:", 0},
+                  {"max-length:+7", 7}, {"max-length:99999999999999999999999", ULONG_MAX}};
+    for (const auto& l : limits) {
+        const TranslationCatalog one = readPo(std::string("#, fuzzy, ") + l.flag + " \nmsgid \"a\"\nmsgstr \"b\"\n", "x.po");
+        ASSERT_EQ(one.entries.size(), 1u) << l.flag;
+        EXPECT_EQ(one.entries[0].maxLength, l.limit) << l.flag;
+        EXPECT_TRUE(one.entries[0].fuzzy) << l.flag;
+        EXPECT_TRUE(one.entries[0].flags.empty()) << l.flag;
+    }
 }
 
 TEST(Translation, PoFilesPassMsgfmtCheck)
