@@ -141,10 +141,13 @@ void writeNodeBlockInto(const DialogTree& tree, int codePage, std::string& chunk
     o.i32(tree.topLevelCount());
     const CodePageEncoder encoder(codePage);
     tree.forEach([&](const DialogNode* n) {
-        // The record first, then the text converted straight behind it; the record's two
-        // lengths are filled in once the converted length is known.
+        // An ASCII text is written as it is; any other is converted straight behind its
+        // record, whose two lengths are filled in once the converted length is known.
+        const std::string_view text = n->text();
+        const bool ascii = isAscii(text);
         const std::size_t at = chunk.size();
-        const std::int32_t fields[7] = {kRecordFixed,
+        const std::size_t known = ascii ? std::min(text.size(), kMaxText) : 0;
+        const std::int32_t fields[7] = {kRecordFixed + static_cast<std::int32_t>(known),
                                         n->imageIndex(),
                                         n->selectedIndex(),
                                         n->stateIndex(),
@@ -157,17 +160,18 @@ void writeNodeBlockInto(const DialogTree& tree, int codePage, std::string& chunk
             for (int b = 0; b < 4; ++b)
                 record[4 * f + b] = static_cast<char>((u >> (8 * b)) & 0xFF);
         }
+        record[28] = static_cast<char>(known);
         o.raw(record, sizeof record);
-        const std::string_view text = n->text();
-        if (isAscii(text))
-            o.raw(text.data(), std::min(text.size(), kMaxText));
-        else
+        if (ascii) {
+            o.raw(text.data(), known);
+        } else {
             encoder.append(chunk, text, kMaxText);
-        const std::size_t length = chunk.size() - at - sizeof record;
-        const auto total = static_cast<std::uint32_t>(kRecordFixed + static_cast<std::int32_t>(length));
-        for (int b = 0; b < 4; ++b)
-            chunk[at + static_cast<std::size_t>(b)] = static_cast<char>((total >> (8 * b)) & 0xFF);
-        chunk[at + 28] = static_cast<char>(length);
+            const std::size_t length = chunk.size() - at - sizeof record;
+            const auto total = static_cast<std::uint32_t>(kRecordFixed + static_cast<std::int32_t>(length));
+            for (int b = 0; b < 4; ++b)
+                chunk[at + static_cast<std::size_t>(b)] = static_cast<char>((total >> (8 * b)) & 0xFF);
+            chunk[at + 28] = static_cast<char>(length);
+        }
         if (flushWhenFull && chunk.size() >= (1 << 16) - 300) {
             sink(chunk);
             chunk.clear();
