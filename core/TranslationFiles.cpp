@@ -26,6 +26,17 @@ std::string lower(std::string_view s)
     return out;
 }
 
+// Whether s is word, letters compared without case.
+bool sameLetters(std::string_view s, std::string_view word)
+{
+    if (s.size() != word.size())
+        return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != word[i])
+            return false;
+    return true;
+}
+
 bool endsWith(std::string_view s, std::string_view end)
 {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -100,16 +111,17 @@ std::size_t plainRunInPo(std::string_view text, std::size_t i)
     return i;
 }
 
-// The end of the run from i on without a quote or a backslash.
-std::size_t unquotedRun(std::string_view text, std::size_t i)
+// The end of the run from i on in which no byte is one of Stops.
+template <char... Stops>
+std::size_t runWithout(std::string_view text, std::size_t i)
 {
     while (i + 8 <= text.size()) {
         const std::uint64_t w = wordAt(text.data() + i);
-        if (bytesEqual(w, '"') | bytesEqual(w, '\\'))
+        if ((bytesEqual(w, static_cast<unsigned char>(Stops)) | ...))
             break;
         i += 8;
     }
-    while (i < text.size() && text[i] != '"' && text[i] != '\\')
+    while (i < text.size() && ((text[i] != Stops) && ...))
         ++i;
     return i;
 }
@@ -311,7 +323,7 @@ private:
         std::size_t i = 1;
         for (;; ++i) {
             // The plain run up to the next quote or backslash, at once.
-            const std::size_t run = unquotedRun(s, i);
+            const std::size_t run = runWithout<'"', '\\'>(s, i);
             if (run > i) {
                 if (target)
                     out.append(s.data() + i, run - i);
@@ -625,9 +637,7 @@ public:
                 for (;;) {
                     if (i_ >= text_.size())
                         throw Failure(name_ + ":" + std::to_string(startLine) + ": a quoted field has no closing quote");
-                    std::size_t run = i_;
-                    while (run < text_.size() && text_[run] != '"' && text_[run] != '\n')
-                        ++run;
+                    const std::size_t run = runWithout<'"', '\n'>(text_, i_);
                     out.append(text_.data() + i_, run - i_);
                     i_ = run;
                     if (i_ >= text_.size())
@@ -664,9 +674,7 @@ public:
                 record.resize(fields + 1);
                 return true;
             } else {
-                std::size_t run = i_;
-                while (run < text_.size() && text_[run] != ',' && text_[run] != '\r' && text_[run] != '\n')
-                    ++run;
+                const std::size_t run = runWithout<',', '\r', '\n'>(text_, i_);
                 field().append(text_.data() + i_, run - i_);
                 i_ = run;
                 fieldStarted = true;
@@ -890,15 +898,15 @@ TranslationCatalog readTranslationCsv(std::string_view bytes, const std::string&
         TranslationEntry e;
         e.source = cell(0);
         e.translation = cell(1);
-        const std::string kind = lower(trimmed(cell(2)));
-        e.obsolete = kind == "obsolete";
-        e.fuzzy = kind.compare(0, 5, "fuzzy") == 0;
+        const std::string_view kind = trimmedView(cell(2));
+        e.obsolete = sameLetters(kind, "obsolete");
+        e.fuzzy = sameLetters(kind.substr(0, 5), "fuzzy");
         e.speakers = split(cell(3), ",");
         e.places = split(cell(4), " ");
         e.context = cell(5);
-        const std::string max = trimmed(cell(6));
+        const std::string_view max = trimmedView(cell(6));
         if (!max.empty())
-            e.maxLength = static_cast<std::size_t>(std::strtoul(max.c_str(), nullptr, 10));
+            e.maxLength = lengthLimit(max);
         catalog.entries.push_back(std::move(e));
     }
     return catalog;

@@ -504,6 +504,34 @@ TEST(Translation, PoFilesPassMsgfmtCheck)
 #endif
 }
 
+TEST(Translation, CsvFieldsSurviveEveryByteThatEndsOrQuotesThemWherever)
+{
+    // The reader looks at eight bytes at a time; a comma, quote or line break must be found at
+    // every place in and around such a word, in quoted and in plain fields.
+    const std::string specials[] = {",", "\"", "\n", "\r\n", "\xD0\xB1"};
+    TranslationCatalog catalog;
+    for (const std::string& special : specials)
+        for (std::size_t length = 1; length <= 20; ++length)
+            for (std::size_t at = 0; at < length; ++at) {
+                TranslationEntry e;
+                e.source = std::string(length, 'a');
+                e.source.replace(at, 1, special);
+                e.source += std::to_string(length);
+                e.translation = std::string(at + 1, 'b') + special;
+                e.context = std::string(length, 'c');
+                e.maxLength = length;
+                catalog.entries.push_back(e);
+            }
+    const TranslationCatalog back = readTranslationCsv(writeTranslationCsv(catalog), "x.csv");
+    ASSERT_EQ(back.entries.size(), catalog.entries.size());
+    for (std::size_t i = 0; i < catalog.entries.size(); ++i) {
+        EXPECT_EQ(back.entries[i].source, catalog.entries[i].source) << i;
+        EXPECT_EQ(back.entries[i].translation, catalog.entries[i].translation) << i;
+        EXPECT_EQ(back.entries[i].context, catalog.entries[i].context) << i;
+        EXPECT_EQ(back.entries[i].maxLength, catalog.entries[i].maxLength) << i;
+    }
+}
+
 TEST(Translation, CsvHoldsCommasQuotesAndLineBreaks)
 {
     TranslationCatalog catalog;
