@@ -302,7 +302,9 @@ CodePageEncoder::CodePageEncoder(int page)
         reverse_ = reverseOf(*table).data();
 }
 
-// A character of one or two bytes is handled in the loops below; nextCodePoint does the rest.
+// Characters of one and two bytes (every letter a single-byte page holds, bar a few signs) are
+// decoded in the loops of append and fitsPlainly themselves; longer ones go through
+// nextCodePoint in append, and make fit take the general way.
 void CodePageEncoder::append(std::string& out, std::string_view text, std::size_t maxChars) const
 {
     if (!reverse_ || isAscii(text)) {
