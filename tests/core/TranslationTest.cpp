@@ -215,6 +215,29 @@ TEST(Translation, AnUpdateKeepsAddsObsoletesAndFuzzes)
     EXPECT_DOUBLE_EQ(textSimilarity("abcd", "abxx"), 0.5);
 }
 
+// Calls f(text, special, length, at) for each of specials put at every place of a text of 1
+// to 20 letters: in, across and around the eight-byte words the files are scanned in.
+template <typename F>
+void eachSpecialPlaced(const std::vector<std::string>& specials, F&& f)
+{
+    for (const std::string& special : specials)
+        for (std::size_t length = 1; length <= 20; ++length)
+            for (std::size_t at = 0; at < length; ++at) {
+                std::string text(length, 'a');
+                text.replace(at, 1, special);
+                f(text, special, length, at);
+            }
+}
+
+// n letters drawn from letters by std::rand.
+std::string randomText(std::string_view letters, int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += letters[static_cast<std::size_t>(std::rand()) % letters.size()];
+    return s;
+}
+
 // The longest common subsequence the plain way, row by row.
 std::size_t plainCommonSubsequence(const std::string& a, const std::string& b)
 {
@@ -240,13 +263,7 @@ TEST(Translation, SimilarityCountsTheCommonSubsequenceAcrossWords)
     for (int la : lengths)
         for (int lb : lengths)
             for (const char* alphabet : alphabets) {
-                const std::string letters(alphabet);
-                auto random = [&](int n) {
-                    std::string s;
-                    for (int i = 0; i < n; ++i)
-                        s += letters[static_cast<std::size_t>(std::rand()) % letters.size()];
-                    return s;
-                };
+                auto random = [&](int n) { return randomText(alphabet, n); };
                 const std::string a = random(la);
                 const std::string b = random(lb);
                 const std::size_t expected = plainCommonSubsequence(a, b);
@@ -270,13 +287,7 @@ TEST(Translation, AFuzzySuggestionIsTheFirstOfTheClosestOldTexts)
     std::srand(11);
     for (const char* alphabet : {"ab ", "abcdefgh .", "\xC3\xA9x"})
         for (int round = 0; round < 4; ++round) {
-            const std::string letters(alphabet);
-            auto random = [&](int n) {
-                std::string s;
-                for (int i = 0; i < n; ++i)
-                    s += letters[static_cast<std::size_t>(std::rand()) % letters.size()];
-                return s;
-            };
+            auto random = [&](int n) { return randomText(alphabet, n); };
             TranslationCatalog existing;
             TranslationCatalog fresh;
             for (int i = 0; i < 40; ++i) {
@@ -385,19 +396,16 @@ TEST(Translation, EveryByteThatNeedsAnEscapeSurvivesAPoRoundTripWherever)
 {
     // The writer and the reader look at eight bytes at a time; each byte that needs care must
     // be found at every place in and around such a word.
-    const std::string specials[] = {"\"", "\\", "\t", "\r", "\x01", "\x1F", "\x7F", "\n"};
     TranslationCatalog catalog;
     catalog.language = "ru";
-    for (const std::string& special : specials)
-        for (std::size_t length = 1; length <= 20; ++length)
-            for (std::size_t at = 0; at < length; ++at) {
-                TranslationEntry e;
-                e.source = std::string(length, 'a');
-                e.source.replace(at, 1, special);
-                e.source += " \xD0\xB1" + std::to_string(length);  // texts differ
-                e.translation = "\xD0\x96" + e.source;
-                catalog.entries.push_back(e);
-            }
+    eachSpecialPlaced({"\"", "\\", "\t", "\r", "\x01", "\x1F", "\x7F", "\n"},
+                      [&](std::string text, const std::string&, std::size_t length, std::size_t) {
+                          TranslationEntry e;
+                          e.source = text + " \xD0\xB1" + std::to_string(length);  // texts differ
+                          e.translation = "\xD0\x96" + e.source;
+                          catalog.entries.push_back(e);
+                      });
+    ASSERT_EQ(catalog.entries.size(), 8u * 210u);  // 1 + 2 + ... + 20 places for each
     const std::string po = writePo(catalog, false, "talk.dlg");
     const TranslationCatalog back = readPo(po, "talk.po");
     ASSERT_EQ(back.entries.size(), catalog.entries.size());
@@ -508,20 +516,17 @@ TEST(Translation, CsvFieldsSurviveEveryByteThatEndsOrQuotesThemWherever)
 {
     // The reader looks at eight bytes at a time; a comma, quote or line break must be found at
     // every place in and around such a word, in quoted and in plain fields.
-    const std::string specials[] = {",", "\"", "\n", "\r\n", "\xD0\xB1"};
     TranslationCatalog catalog;
-    for (const std::string& special : specials)
-        for (std::size_t length = 1; length <= 20; ++length)
-            for (std::size_t at = 0; at < length; ++at) {
-                TranslationEntry e;
-                e.source = std::string(length, 'a');
-                e.source.replace(at, 1, special);
-                e.source += std::to_string(length);
-                e.translation = std::string(at + 1, 'b') + special;
-                e.context = std::string(length, 'c');
-                e.maxLength = length;
-                catalog.entries.push_back(e);
-            }
+    eachSpecialPlaced({",", "\"", "\n", "\r\n", "\xD0\xB1"},
+                      [&](std::string text, const std::string& special, std::size_t length, std::size_t at) {
+                          TranslationEntry e;
+                          e.source = text + std::to_string(length);
+                          e.translation = std::string(at + 1, 'b') + special;
+                          e.context = std::string(length, 'c');
+                          e.maxLength = length;
+                          catalog.entries.push_back(e);
+                      });
+    ASSERT_EQ(catalog.entries.size(), 5u * 210u);
     const TranslationCatalog back = readTranslationCsv(writeTranslationCsv(catalog), "x.csv");
     ASSERT_EQ(back.entries.size(), catalog.entries.size());
     for (std::size_t i = 0; i < catalog.entries.size(); ++i) {
