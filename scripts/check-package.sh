@@ -150,8 +150,11 @@ fi
 # only when a panel names a text font (the example's does).
 plugin=$(cd "$usr" && find lib -name 'convoria-cli-fit.so' | head -1)
 [ -n "$plugin" ] && pass "the fit check plugin is /usr/$plugin" || fail "no convoria-cli-fit.so below /usr/lib"
-if ldd "$usr/bin/convoria-cli" | grep -q 'libQt6'; then
-  fail "convoria-cli links Qt: $(ldd "$usr/bin/convoria-cli" | grep libQt6 | tr -d '\t' | tr '\n' ' ')"
+# Texts are searched as here-strings, not through a pipe: under pipefail, grep -q leaving a pipe
+# early can fail the writer with SIGPIPE and so the whole test, at random.
+libs=$(ldd "$usr/bin/convoria-cli")
+if grep -q 'libQt6' <<< "$libs"; then
+  fail "convoria-cli links Qt: $(grep libQt6 <<< "$libs" | tr -d '\t' | tr '\n' ' ')"
 else
   pass "convoria-cli links no Qt library"
 fi
@@ -162,8 +165,8 @@ case "$trace" in
   *) fail "no trace of the loader: $trace" ;;
 esac
 trace=$(run env LD_DEBUG=libs "$usr/bin/convoria-cli" lint "$example" 2>&1 >/dev/null || true)
-if echo "$trace" | grep -q "convoria-cli-fit.so" && echo "$trace" | grep -q "libQt6Gui" \
-   && ! echo "$trace" | grep -q "note: the fit check"; then
+if grep -q "convoria-cli-fit.so" <<< "$trace" && grep -q "libQt6Gui" <<< "$trace" \
+   && ! grep -q "note: the fit check" <<< "$trace"; then
   pass "convoria-cli lint measures through /usr/$plugin"
 else
   fail "convoria-cli lint did not load its plugin: $(echo "$trace" | grep -v '^ *[0-9]*:' | head -5)"

@@ -13,7 +13,10 @@
 setup_exe=$dist/ConvoriaSetup-$version.exe
 [ -f "$setup_exe" ] || fail "no installer $setup_exe"
 [ -f "$dist/Convoria-$version-windows.zip" ] || fail "no zip"
-unzip -l "$dist/Convoria-$version-windows.zip" | grep -q 'Convoria/Convoria.exe' || fail "the zip holds no Convoria.exe"
+# A here-string, not a pipe: under pipefail, grep -q leaving the pipe early can fail unzip with
+# SIGPIPE, and so this check, at random.
+zip_list=$(unzip -l "$dist/Convoria-$version-windows.zip") || fail "the zip cannot be listed"
+grep -q 'Convoria/Convoria.exe' <<< "$zip_list" || fail "the zip holds no Convoria.exe"
 check
 
 win_echo() { "$wine" cmd /c echo "$1" 2>/dev/null | tr -d '\r'; }
@@ -63,7 +66,7 @@ check
 
 step "starting the installed programs in a virtual X server"
 cli_help=$("$wine" "$user_dir/convoria-cli.exe" --help 2>&1 | tr -d '\r') || fail "convoria-cli.exe --help failed"
-echo "$cli_help" | grep -q '^usage\|^Usage\|convoria-cli' || fail "convoria-cli.exe --help said: $cli_help"
+grep -q '^usage\|^Usage\|convoria-cli' <<< "$cli_help" || fail "convoria-cli.exe --help said: $cli_help"
 check
 
 # A Wine session started without a display keeps its desktop without one: end it first.
