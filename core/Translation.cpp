@@ -367,6 +367,71 @@ private:
     std::vector<std::uint32_t> start_;
 };
 
+// The closest of many old texts to each changed text. The common subsequence holds each byte
+// at most as often as the rarer side holds it; that bound is cheap, so candidates are compared
+// best bound first, and once a close text is found, those whose bound cannot reach it are not
+// compared at all.
+class ClosestText {
+public:
+    static constexpr std::uint32_t kNone = ~std::uint32_t(0);
+
+    explicit ClosestText(const std::vector<const TranslationEntry*>& candidates)
+        : candidates_(candidates), bytes_(candidates) {}
+
+    // The candidate of the highest likeness to text, at least kFuzzySimilarity; of several
+    // alike, the first in the candidates' order. kNone when none is that close.
+    std::uint32_t find(std::string_view text)
+    {
+        for (const char c : text)
+            ++textBytes_[static_cast<unsigned char>(c)];
+        order_.clear();
+        for (std::uint32_t i = 0; i < candidates_.size(); ++i) {
+            const std::size_t total = text.size() + candidates_[i]->source.size();
+            if (total == 0) {
+                order_.emplace_back(1.0, i);
+                continue;
+            }
+            if (2.0 * static_cast<double>(std::min(text.size(), candidates_[i]->source.size())) /
+                    static_cast<double>(total) < kFuzzySimilarity)
+                continue;  // the lengths alone rule it out, without the walk
+            const double bound = 2.0 * static_cast<double>(bytes_.common(i, textBytes_)) / static_cast<double>(total);
+            if (bound >= kFuzzySimilarity)
+                order_.emplace_back(bound, i);
+        }
+        for (const char c : text)
+            textBytes_[static_cast<unsigned char>(c)] = 0;
+        if (order_.empty())
+            return kNone;
+        // A heap, best bound on top: usually only a few come off before the bound falls below
+        // the best likeness found.
+        const auto later = [](const std::pair<double, std::uint32_t>& a, const std::pair<double, std::uint32_t>& b) {
+            return a.first != b.first ? a.first < b.first : a.second > b.second;
+        };
+        std::make_heap(order_.begin(), order_.end(), later);
+        std::uint32_t best = kNone;
+        double bestScore = kFuzzySimilarity;
+        const SimilarText similar(text);
+        for (auto end = order_.end(); end != order_.begin(); --end) {
+            std::pop_heap(order_.begin(), end, later);
+            const auto [bound, i] = *(end - 1);
+            if (bound < bestScore)
+                break;
+            const double score = similar.similarity(candidates_[i]->source);
+            if (best == kNone ? score >= bestScore : score > bestScore || (score == bestScore && i < best)) {
+                best = i;
+                bestScore = score;
+            }
+        }
+        return best;
+    }
+
+private:
+    const std::vector<const TranslationEntry*>& candidates_;
+    const ByteCounts bytes_;
+    std::array<std::uint32_t, 256> textBytes_{};  // the counts of the text being looked up
+    std::vector<std::pair<double, std::uint32_t>> order_;  // (bound, candidate)
+};
+
 } // namespace
 
 TranslationCatalog updateCatalog(TranslationCatalog fresh, TranslationCatalog existing)
@@ -417,55 +482,10 @@ TranslationCatalog updateCatalog(TranslationCatalog fresh, TranslationCatalog ex
     for (const TranslationEntry& e : existing.entries)
         if (!e.translation.empty() && !used[indexOf(&e)])
             candidates.push_back(&e);
-    if (candidates.empty())
-        unmatched.clear();  // nothing to compare with
-    const ByteCounts candidateBytes(candidates);
-    std::array<std::uint32_t, 256> textBytes{};
-    std::vector<std::pair<double, std::uint32_t>> order;  // (bound, candidate)
+    ClosestText closest(candidates);
     for (TranslationEntry* e : unmatched) {
-        // The common subsequence holds each byte at most as often as the rarer side holds it.
-        // That bound is cheap; candidates are compared best bound first, and once a close text
-        // is found, those whose bound cannot reach it are not compared at all.
-        for (const char c : e->source)
-            ++textBytes[static_cast<unsigned char>(c)];
-        order.clear();
-        for (std::uint32_t i = 0; i < candidates.size(); ++i) {
-            const std::size_t total = e->source.size() + candidates[i]->source.size();
-            if (total == 0) {
-                order.emplace_back(1.0, i);
-                continue;
-            }
-            if (2.0 * static_cast<double>(std::min(e->source.size(), candidates[i]->source.size())) /
-                    static_cast<double>(total) < kFuzzySimilarity)
-                continue;
-            const double bound = 2.0 * static_cast<double>(candidateBytes.common(i, textBytes)) / static_cast<double>(total);
-            if (bound >= kFuzzySimilarity)
-                order.emplace_back(bound, i);
-        }
-        for (const char c : e->source)
-            textBytes[static_cast<unsigned char>(c)] = 0;
-        // A heap, best bound on top: usually only a few are taken off before the bound falls
-        // below the best likeness found.
-        const auto later = [](const std::pair<double, std::uint32_t>& a, const std::pair<double, std::uint32_t>& b) {
-            return a.first != b.first ? a.first < b.first : a.second > b.second;
-        };
-        std::make_heap(order.begin(), order.end(), later);
-        // The first candidate (in the candidates' order) of the highest likeness wins.
-        std::uint32_t best = TextIndex::kNone;
-        double bestScore = kFuzzySimilarity;
-        const SimilarText text(e->source);
-        for (auto end = order.end(); end != order.begin(); --end) {
-            std::pop_heap(order.begin(), end, later);
-            const auto [bound, i] = *(end - 1);
-            if (bound < bestScore)
-                break;
-            const double score = text.similarity(candidates[i]->source);
-            if (best == TextIndex::kNone ? score >= bestScore : score > bestScore || (score == bestScore && i < best)) {
-                best = i;
-                bestScore = score;
-            }
-        }
-        if (best == TextIndex::kNone)
+        const std::uint32_t best = closest.find(e->source);
+        if (best == ClosestText::kNone)
             continue;
         const TranslationEntry* chosen = candidates[best];
         used[indexOf(chosen)] = 1;

@@ -883,7 +883,7 @@ TranslationCatalog readTranslationCsv(std::string_view bytes, const std::string&
     std::optional<std::size_t> column[std::size(kCsvColumns)];
     for (std::size_t i = 0; i < record.size(); ++i)
         for (std::size_t k = 0; k < std::size(kCsvColumns); ++k)
-            if (lower(trimmed(record[i])) == kCsvColumns[k] && !column[k])
+            if (sameLetters(trimmedView(record[i]), kCsvColumns[k]) && !column[k])
                 column[k] = i;
     if (!column[0])
         throw Failure(name + ":1: the first line names no \"source\" column");
