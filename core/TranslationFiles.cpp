@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 
 namespace core {
@@ -76,6 +77,72 @@ bool ownHeaderField(std::string_view key)
     return std::any_of(std::begin(kOwn), std::end(kOwn), [&](const char* k) { return key == k; });
 }
 
+// ------------------------------------------------------------------ output
+
+// The writers hand their bytes to a sink in pieces of about this size, so that a large catalog
+// goes to its file without the whole file in memory.
+constexpr std::size_t kPiece = 1 << 16;
+using Sink = std::function<void(std::string_view)>;
+
+// The bytes of a file being written, gathered for the sink. A catalog's file is made of
+// hundreds of thousands of small appends; each one here is a bounds check and a copy, inline,
+// where std::string's append is a call into the library that checks and updates more.
+class PieceOut {
+public:
+    explicit PieceOut(const Sink& sink) : sink_(sink), buffer_(new char[kCapacity]) {}
+    PieceOut(const PieceOut&) = delete;
+    PieceOut& operator=(const PieceOut&) = delete;
+
+    PieceOut& operator+=(char c)
+    {
+        if (size_ == kCapacity)
+            spill();
+        buffer_[size_++] = c;
+        return *this;
+    }
+    PieceOut& operator+=(std::string_view s)
+    {
+        if (s.size() > kCapacity - size_)
+            return appendLong(s);
+        std::memcpy(buffer_.get() + size_, s.data(), s.size());
+        size_ += s.size();
+        return *this;
+    }
+    // Hands the gathered bytes on once they make a piece.
+    void pass()
+    {
+        if (size_ >= kPiece)
+            spill();
+    }
+    // Hands on the rest.
+    void finish() { spill(); }
+
+private:
+    static constexpr std::size_t kCapacity = 2 * kPiece;
+
+    void spill()
+    {
+        if (size_ > 0)
+            sink_(std::string_view(buffer_.get(), size_));
+        size_ = 0;
+    }
+    PieceOut& appendLong(std::string_view s)
+    {
+        spill();
+        if (s.size() > kCapacity) {
+            sink_(s);
+            return *this;
+        }
+        std::memcpy(buffer_.get(), s.data(), s.size());
+        size_ = s.size();
+        return *this;
+    }
+
+    const Sink& sink_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
+};
+
 // ------------------------------------------------------------------ PO writing
 
 bool plainInPo(unsigned char c)
@@ -126,13 +193,13 @@ std::size_t runWithout(std::string_view text, std::size_t i)
     return i;
 }
 
-void appendQuoted(std::string& out, std::string_view text)
+void appendQuoted(PieceOut& out, std::string_view text)
 {
     out += '"';
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::size_t run = plainRunInPo(text, i);
         if (run > i) {
-            out.append(text.data() + i, run - i);
+            out += text.substr(i, run - i);
             i = run;
             if (i == text.size())
                 break;
@@ -147,8 +214,8 @@ void appendQuoted(std::string& out, std::string_view text)
         default:
             if (c < 0x20 || c == 0x7F) {
                 const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
-                                      static_cast<char>('0' + (c & 7)), 0};
-                out += octal;
+                                      static_cast<char>('0' + (c & 7))};
+                out += std::string_view(octal, sizeof octal);
             } else {
                 out += static_cast<char>(c);
             }
@@ -158,7 +225,7 @@ void appendQuoted(std::string& out, std::string_view text)
 }
 
 // keyword "text", broken after each line break as gettext writes it; prefix starts each line.
-void appendString(std::string& out, std::string_view prefix, std::string_view keyword, std::string_view text)
+void appendString(PieceOut& out, std::string_view prefix, std::string_view keyword, std::string_view text)
 {
     out += prefix;
     out += keyword;
@@ -197,7 +264,7 @@ std::string nowUtc()
 }
 
 // The text on one line: line breaks become blanks.
-void appendOneLine(std::string& out, std::string_view text)
+void appendOneLine(PieceOut& out, std::string_view text)
 {
     for (char c : text)
         out += c == '\n' || c == '\r' ? ' ' : c;
@@ -205,7 +272,7 @@ void appendOneLine(std::string& out, std::string_view text)
 
 // Every entry is written straight into out, without a string of its own per line: a catalog
 // of a large conversation has tens of thousands of entries.
-void appendEntry(std::string& out, const TranslationEntry& e, bool asTemplate)
+void appendEntry(PieceOut& out, const TranslationEntry& e, bool asTemplate)
 {
     for (const std::string& c : e.comments) {
         out += c.empty() ? "#" : "# ";
@@ -572,7 +639,7 @@ private:
 
 // ------------------------------------------------------------------ CSV
 
-void appendCsvField(std::string& out, std::string_view field)
+void appendCsvField(PieceOut& out, std::string_view field)
 {
     // A loop rather than find_first_of, which looks each byte up in the set with a call.
     bool quote = !field.empty() && (field.front() == ' ' || field.back() == ' ');
@@ -591,7 +658,7 @@ void appendCsvField(std::string& out, std::string_view field)
     out += '"';
 }
 
-void appendCsvRow(std::string& out, const std::vector<std::string>& fields)
+void appendCsvRow(PieceOut& out, const std::vector<std::string>& fields)
 {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
@@ -732,23 +799,9 @@ TranslationFormat translationFormatOf(std::string_view path)
 
 namespace {
 
-// The writers hand their bytes to a sink in pieces of about this size, so that a large catalog
-// goes to its file without the whole file in memory.
-constexpr std::size_t kPiece = 1 << 16;
-using Sink = std::function<void(const std::string&)>;
-
-void pass(std::string& out, const Sink& sink)
-{
-    if (out.size() < kPiece)
-        return;
-    sink(out);
-    out.clear();
-}
-
 void writePoTo(const TranslationCatalog& catalog, bool asTemplate, std::string_view project, const Sink& sink)
 {
-    std::string out;
-    out.reserve(kPiece + 4096);
+    PieceOut out(sink);
     out += "# Texts of ";
     out += project;
     out += " for translation.\n";
@@ -799,15 +852,14 @@ void writePoTo(const TranslationCatalog& catalog, bool asTemplate, std::string_v
             continue;
         out += '\n';
         appendEntry(out, e, asTemplate);
-        pass(out, sink);
+        out.pass();
     }
-    sink(out);
+    out.finish();
 }
 
 void writeTranslationCsvTo(const TranslationCatalog& catalog, const Sink& sink)
 {
-    std::string out;
-    out.reserve(kPiece + 4096);
+    PieceOut out(sink);
     appendCsvRow(out, std::vector<std::string>(std::begin(kCsvColumns), std::end(kCsvColumns)));
     // Each row is written straight into out; only the joined cells need a scratch string.
     std::string cell;
@@ -843,14 +895,14 @@ void writeTranslationCsvTo(const TranslationCatalog& catalog, const Sink& sink)
         out += ',';
         out += std::to_string(e.maxLength);
         out += "\r\n";
-        pass(out, sink);
+        out.pass();
     }
     for (const TranslationEntry& e : catalog.entries)
         if (e.obsolete) {
             appendCsvRow(out, {e.source, e.translation, "obsolete", "", "", "", ""});
-            pass(out, sink);
+            out.pass();
         }
-    sink(out);
+    out.finish();
 }
 
 } // namespace
@@ -858,7 +910,7 @@ void writeTranslationCsvTo(const TranslationCatalog& catalog, const Sink& sink)
 std::string writePo(const TranslationCatalog& catalog, bool asTemplate, std::string_view project)
 {
     std::string bytes;
-    writePoTo(catalog, asTemplate, project, [&](const std::string& piece) { bytes += piece; });
+    writePoTo(catalog, asTemplate, project, [&](std::string_view piece) { bytes += piece; });
     return bytes;
 }
 
@@ -870,7 +922,7 @@ TranslationCatalog readPo(std::string_view bytes, const std::string& name)
 std::string writeTranslationCsv(const TranslationCatalog& catalog)
 {
     std::string bytes;
-    writeTranslationCsvTo(catalog, [&](const std::string& piece) { bytes += piece; });
+    writeTranslationCsvTo(catalog, [&](std::string_view piece) { bytes += piece; });
     return bytes;
 }
 
@@ -927,7 +979,7 @@ void writeTranslationFile(const TranslationCatalog& catalog, const std::string& 
     SafeFileWriter file;
     if (!file.open(path))
         throw Failure("Cannot create file \"" + path + "\". " + systemErrorText(file.errorNumber()));
-    const Sink sink = [&](const std::string& piece) { file.write(piece); };
+    const Sink sink = [&](std::string_view piece) { file.write(piece); };
     if (format == TranslationFormat::Csv)
         writeTranslationCsvTo(catalog, sink);
     else
