@@ -48,9 +48,13 @@ struct Files {
         texts = n;
         core::save(tree, dialog);
         core::TranslationCatalog catalog = core::extractTexts(tree, "talk.dlg");
-        for (core::TranslationEntry& e : catalog.entries)  // Cyrillic letters for every Latin one
+        std::string translation;
+        for (core::TranslationEntry& e : catalog.entries) {  // Cyrillic letters for every Latin one
+            translation.clear();
             for (char c : e.source)
-                e.translation += (c >= 'a' && c <= 'z') ? std::string("\xD0") + char(0xB0 + (c - 'a') % 16) : std::string(1, c);
+                translation += (c >= 'a' && c <= 'z') ? std::string("\xD0") + char(0xB0 + (c - 'a') % 16) : std::string(1, c);
+            e.translation = catalog.keep(translation);
+        }
         catalog.language = "ru";
         core::writeTranslationFile(catalog, translatedPo, "talk.dlg");
         core::writeTranslationFile(catalog, translatedCsv, "talk.dlg");

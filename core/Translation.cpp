@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <charconv>
+#include <cstring>
+#include <memory>
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
@@ -26,13 +29,6 @@ std::string_view speakerOf(const DialogNode* textNode)
         if (grammar::startsWith(c->text(), "Speaker = "))
             return c->text().substr(10);
     return {};
-}
-
-template <typename T, typename V>
-void addOnce(std::vector<T>& list, const V& value)
-{
-    if (std::find(list.begin(), list.end(), value) == list.end())
-        list.emplace_back(value);
 }
 
 // Texts to the number of their entry, in one flat table (open addressing, linear probing):
@@ -116,11 +112,114 @@ private:
 
 } // namespace
 
+bool TextList::contains(std::string_view item) const
+{
+    return std::find(begin(), end(), item) != end();
+}
+
+bool operator==(const TextList& list, const std::vector<std::string>& strings)
+{
+    return std::equal(list.begin(), list.end(), strings.begin(), strings.end());
+}
+
+namespace {
+
+// Blocks of this size hold many texts each; a larger text gets a block of its own.
+constexpr std::size_t kStoreBlock = std::size_t(64) << 10;
+
+} // namespace
+
+void* TextStore::take(std::size_t size, std::size_t alignment)
+{
+    std::size_t pad = (alignment - reinterpret_cast<std::uintptr_t>(next_) % alignment) % alignment;
+    if (size + pad > left_) {
+        if (size > kStoreBlock / 4) {
+            // Its own block, so that the room left in the current one is not lost.
+            blocks_.emplace_back(new char[size]);
+            return blocks_.back().get();
+        }
+        blocks_.emplace_back(new char[kStoreBlock]);
+        next_ = blocks_.back().get();
+        left_ = kStoreBlock;
+        pad = 0;  // new[] returns memory aligned for any type
+    }
+    char* at = next_ + pad;
+    next_ = at + size;
+    left_ -= size + pad;
+    return at;
+}
+
+CatalogText TextStore::keep(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    char* at = room(text.size());
+    std::memcpy(at, text.data(), text.size());
+    return CatalogText(std::string_view(at, text.size()));
+}
+
+void TextStore::add(TextList& list, std::string_view item)
+{
+    if (list.size_ == list.capacity_) {
+        const std::uint32_t capacity = list.capacity_ == 0 ? 1 : 2 * list.capacity_;
+        auto* items = static_cast<std::string_view*>(take(capacity * sizeof(std::string_view), alignof(std::string_view)));
+        std::uninitialized_copy(list.begin(), list.end(), items);
+        list.items_ = items;
+        list.capacity_ = capacity;
+    }
+    new (list.items_ + list.size_) std::string_view(item);
+    ++list.size_;
+}
+
+TranslationCatalog::TranslationCatalog(const TranslationCatalog& other)
+    : language(other.language), header(other.header), entries(other.entries)
+{
+    keepTextsOf(other);
+}
+
+TranslationCatalog& TranslationCatalog::operator=(const TranslationCatalog& other)
+{
+    if (this != &other) {
+        language = other.language;
+        header = other.header;
+        entries = other.entries;
+        keepTextsOf(other);
+    }
+    return *this;
+}
+
+TextList TranslationCatalog::list(std::initializer_list<std::string_view> items)
+{
+    TextList made;
+    for (const std::string_view item : items)
+        add(made, item);
+    return made;
+}
+
+void TranslationCatalog::keepTextsOf(const TranslationCatalog& other)
+{
+    const auto share = [this](const std::shared_ptr<const TextStore>& store) {
+        if (store && std::find(others_.begin(), others_.end(), store) == others_.end()
+            && store.get() != own_.get())
+            others_.push_back(store);
+    };
+    for (const auto& store : other.others_)
+        share(store);
+    share(other.own_);
+}
+
+TextStore& TranslationCatalog::own()
+{
+    if (!own_)
+        own_ = std::make_shared<TextStore>();
+    return *own_;
+}
+
 std::string TranslationEntry::kind() const
 {
     bool spoken = false;
     bool choice = false;
-    for (const std::string& s : speakers)
+    for (const std::string_view s : speakers)
         (s == "choice" ? choice : spoken) = true;
     if (spoken && choice)
         return "spoken, choice";
@@ -186,16 +285,17 @@ bool isTranslatableText(const DialogNode* node)
 TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileName)
 {
     TranslationCatalog catalog;
-    // Room for every text at once: the entries never move, so the index can view their texts.
+    TextStore& store = catalog.own();
     std::size_t texts = 0;
     for (const DialogNode* n = tree.firstTopLevel(); n; n = n->nextInTreeOrder())
         texts += isTranslatableText(n) ? 1 : 0;
     catalog.entries.reserve(texts);
     TextIndex bySource(texts);
-    std::string previous;
+    CatalogText previous;
     std::string withBreaks;
+    std::string place;
     // The choices of a decision are shown together, after the line before the decision.
-    std::unordered_map<const DialogNode*, std::string> beforeDecision;
+    std::unordered_map<const DialogNode*, CatalogText> beforeDecision;
     for (const DialogNode* n = tree.firstTopLevel(); n; n = n->nextInTreeOrder()) {
         if (grammar::isDialog(n->text()) && grammar::isDecisionDialog(n))
             beforeDecision[n] = previous;
@@ -209,36 +309,32 @@ TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileNam
         const std::string_view source = breaks ? std::string_view(withBreaks) : stored;
         if (source.empty())
             continue;  // the empty text is the PO header's; nothing to translate
-        const std::int64_t dialog = owningDialogNumber(n);
-        const std::string number = std::to_string(dialog);
-        std::string place;
-        place.reserve(fileName.size() + 7 + number.size());
-        place += fileName;
+        char number[24];
+        const char* numberEnd = std::to_chars(number, number + sizeof number, owningDialogNumber(n)).ptr;
+        place.assign(fileName);
         place += ":Dialog";
-        place += number;
+        place.append(number, static_cast<std::size_t>(numberEnd - number));
         std::uint32_t at = bySource.find(source);
         const bool added = at == TextIndex::kNone;
         if (added) {
             TranslationEntry entry;
-            entry.source = std::string(source);
+            entry.source = store.keep(source);
             const DialogNode* choice = n->parent();
             const auto decision = grammar::isChoice(choice->text()) && choice->parent()
                                       ? beforeDecision.find(choice->parent()) : beforeDecision.end();
             entry.context = decision != beforeDecision.end() ? decision->second : previous;
             entry.maxLength = kMaxStoredText;
-            catalog.entries.push_back(std::move(entry));
+            catalog.entries.push_back(entry);
             at = static_cast<std::uint32_t>(catalog.entries.size() - 1);
             bySource.insert(catalog.entries.back().source, at);
         }
         TranslationEntry& entry = catalog.entries[at];
-        if (added)
-            entry.places.push_back(std::move(place));
-        else
-            addOnce(entry.places, place);
+        if (added || !entry.places.contains(place))
+            store.add(entry.places, store.keep(place));
         const std::string_view speaker = speakerOf(n);
-        if (!speaker.empty())
-            addOnce(entry.speakers, speaker);
-        previous.assign(source);
+        if (!speaker.empty() && !entry.speakers.contains(speaker))
+            store.add(entry.speakers, store.keep(speaker));
+        previous = entry.source;
     }
     return catalog;
 }
@@ -437,6 +533,7 @@ private:
 TranslationCatalog updateCatalog(TranslationCatalog fresh, TranslationCatalog existing)
 {
     // existing is this function's own: what passes over to the result is moved, not copied.
+    fresh.keepTextsOf(existing);
     fresh.language = existing.language;
     fresh.header = existing.header;
     // Live entries first: of two entries with the same text, a live one wins over an obsolete

@@ -8,6 +8,8 @@
 #include "core/DialogTree.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,19 +18,94 @@
 
 namespace core {
 
+// A catalog's texts are views of bytes the catalog itself keeps (TranslationCatalog::keep),
+// packed one after another in large blocks: a catalog of a large conversation holds a hundred
+// thousand texts, and a heap string for each cost more to make and to free than all the rest
+// of an update. A text given to an entry must therefore be kept by the entry's catalog first
+// (or be a string literal).
+
+// A text a catalog keeps: a view that only the catalog makes (TranslationCatalog::keep), or a
+// string literal, so that no entry can view a string that goes away before its catalog.
+class CatalogText : public std::string_view {
+public:
+    constexpr CatalogText() = default;
+    template <std::size_t N>
+    constexpr CatalogText(const char (&literal)[N]) : std::string_view(literal, N - 1) {}
+
+private:
+    friend class TextStore;
+    constexpr explicit CatalogText(std::string_view kept) : std::string_view(kept) {}
+};
+
+// A list of a catalog's texts (places, speakers, comments, flags), its views side by side in
+// the catalog's blocks. It grows only through its catalog (TranslationCatalog::add). A copy
+// views the same items; the copy grows into fresh room, so neither sees what the other adds.
+class TextList {
+public:
+    using value_type = std::string_view;
+    using const_iterator = const std::string_view*;
+    using iterator = const_iterator;
+
+    TextList() = default;
+    TextList(const TextList& other) : items_(other.items_), size_(other.size_), capacity_(other.size_) {}
+    TextList& operator=(const TextList& other)
+    {
+        items_ = other.items_;
+        size_ = capacity_ = other.size_;
+        return *this;
+    }
+
+    const_iterator begin() const { return items_; }
+    const_iterator end() const { return items_ + size_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const std::string_view& operator[](std::size_t i) const { return items_[i]; }
+    void clear() { size_ = 0; }
+    bool contains(std::string_view item) const;
+
+private:
+    friend class TextStore;
+    std::string_view* items_ = nullptr;
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 0;
+};
+bool operator==(const TextList& list, const std::vector<std::string>& strings);
+inline bool operator==(const std::vector<std::string>& strings, const TextList& list) { return list == strings; }
+
+// The blocks a catalog keeps its texts and lists in.
+class TextStore {
+public:
+    TextStore() = default;
+    TextStore(const TextStore&) = delete;
+    TextStore& operator=(const TextStore&) = delete;
+
+    CatalogText keep(std::string_view text);
+    // size bytes to fill; they stay where they are.
+    char* room(std::size_t size) { return static_cast<char*>(take(size, 1)); }
+    // Adds item (kept already) to the end of list.
+    void add(TextList& list, std::string_view item);
+
+private:
+    void* take(std::size_t size, std::size_t alignment);
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    std::size_t left_ = 0;
+};
+
 struct TranslationEntry {
     // The text as the translator sees it: the conversation's "\n" as a real line break.
-    std::string source;
-    std::string translation;  // empty: not translated
+    CatalogText source;
+    CatalogText translation;  // empty: not translated
     bool fuzzy = false;       // a suggestion that needs the translator's look
     bool obsolete = false;    // no longer in the conversation, kept for its translation
-    std::string previousSource;  // fuzzy: the text the translation was made for
-    std::vector<std::string> places;  // "example.dlg:Dialog3", in reading order
-    std::vector<std::string> speakers;  // "Player", "Entity" or "choice", each once
-    std::string context;      // the line before its first place (empty for the first line)
+    CatalogText previousSource;  // fuzzy: the text the translation was made for
+    TextList places;          // "example.dlg:Dialog3", in reading order
+    TextList speakers;        // "Player", "Entity" or "choice", each once
+    CatalogText context;       // the line before its first place (empty for the first line)
     std::size_t maxLength = 255;
-    std::vector<std::string> comments;  // the translator's own comments, kept through updates
-    std::vector<std::string> flags;     // further flags of a file ("no-wrap", ...), kept
+    TextList comments;        // the translator's own comments, kept through updates
+    TextList flags;           // further flags of a file ("no-wrap", ...), kept
 
     bool translated() const { return !translation.empty() && !fuzzy && !obsolete; }
     // "spoken", "choice", or "spoken, choice" for a text used both ways.
@@ -40,6 +117,35 @@ struct TranslationCatalog {
     // Header fields beyond those the kit writes itself, in their order (kept through updates).
     std::vector<std::pair<std::string, std::string>> header;
     std::vector<TranslationEntry> entries;  // reading order, obsolete entries last
+
+    TranslationCatalog() = default;
+    // A copy views the same texts (they never change) and keeps what it adds apart.
+    TranslationCatalog(const TranslationCatalog& other);
+    TranslationCatalog& operator=(const TranslationCatalog& other);
+    TranslationCatalog(TranslationCatalog&&) noexcept = default;
+    TranslationCatalog& operator=(TranslationCatalog&&) noexcept = default;
+
+    // A copy of text that lives as long as the catalog and its copies.
+    CatalogText keep(std::string_view text) { return own().keep(text); }
+    // Adds a copy of item to list, a list of one of this catalog's entries.
+    void add(TextList& list, std::string_view item) { own().add(list, own().keep(item)); }
+    // A list of copies of items.
+    TextList list(std::initializer_list<std::string_view> items);
+    template <typename Strings>
+    TextList list(const Strings& items)
+    {
+        TextList made;
+        for (const auto& item : items)
+            add(made, item);
+        return made;
+    }
+    // Entries of other are to be moved into this catalog: their texts are kept here as well.
+    void keepTextsOf(const TranslationCatalog& other);
+    TextStore& own();
+
+private:
+    std::shared_ptr<TextStore> own_;
+    std::vector<std::shared_ptr<const TextStore>> others_;
 };
 
 // The conversation's line form and the translator's: "\n" (backslash, n) breaks a line.

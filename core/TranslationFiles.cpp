@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -274,7 +275,7 @@ void appendOneLine(PieceOut& out, std::string_view text)
 // of a large conversation has tens of thousands of entries.
 void appendEntry(PieceOut& out, const TranslationEntry& e, bool asTemplate)
 {
-    for (const std::string& c : e.comments) {
+    for (const std::string_view c : e.comments) {
         out += c.empty() ? "#" : "# ";
         out += c;
         out += '\n';
@@ -302,7 +303,7 @@ void appendEntry(PieceOut& out, const TranslationEntry& e, bool asTemplate)
         }
         if (!e.places.empty()) {
             out += "#:";
-            for (const std::string& place : e.places) {
+            for (const std::string_view place : e.places) {
                 out += ' ';
                 out += place;
             }
@@ -321,7 +322,7 @@ void appendEntry(PieceOut& out, const TranslationEntry& e, bool asTemplate)
         };
         if (fuzzy)
             flag("fuzzy");
-        for (const std::string& f : e.flags)
+        for (const std::string_view f : e.flags)
             flag(f);
         if (!e.obsolete) {
             flag("max-length:");
@@ -447,22 +448,29 @@ private:
     void finishEntry()
     {
         if (!hasId_) {
-            if (field_ != Field::None || !entry_.comments.empty() || !entry_.flags.empty() || fuzzy_)
+            if (field_ != Field::None || !comments_.empty() || !flags_.empty() || fuzzy_)
                 if (field_ != Field::None)
                     fail("an entry without msgid");
             resetEntry();
             return;
         }
         if (!hasStr_)
-            fail("msgid \"" + entry_.source.substr(0, 40) + "\" has no msgstr");
+            fail("msgid \"" + source_.substr(0, 40) + "\" has no msgstr");
         entry_.fuzzy = fuzzy_;
-        if (entry_.source.empty() && !entry_.obsolete) {
+        if (source_.empty() && !entry_.obsolete) {
             if (sawHeader_)
                 fail("a second entry with an empty msgid");
             sawHeader_ = true;
-            readHeader(entry_.translation);
-        } else if (!entry_.source.empty()) {
-            catalog_.entries.push_back(std::move(entry_));
+            readHeader(translation_);
+        } else if (!source_.empty()) {
+            // The texts go into the catalog's own blocks; the scratch strings keep their room
+            // for the next entry.
+            entry_.source = catalog_.keep(source_);
+            entry_.translation = catalog_.keep(translation_);
+            entry_.previousSource = catalog_.keep(previous_);
+            entry_.comments = catalog_.list(comments_);
+            entry_.flags = catalog_.list(flags_);
+            catalog_.entries.push_back(entry_);
         }
         resetEntry();
     }
@@ -470,6 +478,11 @@ private:
     void resetEntry()
     {
         entry_ = TranslationEntry();
+        source_.clear();
+        translation_.clear();
+        previous_.clear();
+        comments_.clear();
+        flags_.clear();
         field_ = Field::None;
         hasId_ = hasStr_ = fuzzy_ = false;
         pluralIndex_ = -1;
@@ -505,9 +518,9 @@ private:
         std::string* target = nullptr;
         switch (field_) {
         case Field::Context: break;  // the kit's entries are told apart by their text alone
-        case Field::Id: target = &entry_.source; break;
-        case Field::Str: if (pluralIndex_ <= 0) target = &entry_.translation; break;
-        case Field::PreviousId: target = &entry_.previousSource; break;
+        case Field::Id: target = &source_; break;
+        case Field::Str: if (pluralIndex_ <= 0) target = &translation_; break;
+        case Field::PreviousId: target = &previous_; break;
         case Field::IdPlural: case Field::Other: break;
         case Field::None: quoted(rest, nullptr); fail("a string outside an entry");
         }
@@ -608,7 +621,7 @@ private:
                 else if (flag.substr(0, 11) == "max-length:")
                     entry_.maxLength = lengthLimit(flag.substr(11));
                 else if (!flag.empty())
-                    entry_.flags.emplace_back(flag);
+                    flags_.emplace_back(flag);
                 if (comma == std::string_view::npos)
                     break;
                 flags.remove_prefix(comma + 1);
@@ -616,7 +629,7 @@ private:
             return;
         }
         if (s.size() == 1 || s[1] == ' ' || s[1] == '\t') {
-            entry_.comments.push_back(trimmed(s.substr(1)));
+            comments_.push_back(trimmed(s.substr(1)));
             return;
         }
         // "#." and "#:" are the kit's own notes, made anew from the conversation on export.
@@ -628,7 +641,12 @@ private:
     std::string_view line_;
     int lineNumber_ = 0;
     TranslationCatalog catalog_;
-    TranslationEntry entry_;
+    TranslationEntry entry_;  // its texts and lists are filled in when the entry ends
+    std::string source_;
+    std::string translation_;
+    std::string previous_;
+    std::vector<std::string> comments_;
+    std::vector<std::string> flags_;
     Field field_ = Field::None;
     bool hasId_ = false;
     bool hasStr_ = false;
@@ -658,12 +676,14 @@ void appendCsvField(PieceOut& out, std::string_view field)
     out += '"';
 }
 
-void appendCsvRow(PieceOut& out, const std::vector<std::string>& fields)
+void appendCsvRow(PieceOut& out, std::initializer_list<std::string_view> fields)
 {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
+    bool first = true;
+    for (const std::string_view field : fields) {
+        if (!first)
             out += ',';
-        appendCsvField(out, fields[i]);
+        appendCsvField(out, field);
+        first = false;
     }
     out += "\r\n";
 }
@@ -758,19 +778,19 @@ private:
     int line_ = 1;
 };
 
-std::vector<std::string> split(std::string_view text, std::string_view separator)
+// The trimmed, non-empty parts of text between separators, into parts (emptied first).
+void split(std::string_view text, std::string_view separator, std::vector<std::string_view>& parts)
 {
-    std::vector<std::string> out;
+    parts.clear();
     while (!text.empty()) {
         const std::size_t at = text.find(separator);
-        const std::string part = trimmed(text.substr(0, at));
+        const std::string_view part = trimmedView(text.substr(0, at));
         if (!part.empty())
-            out.push_back(part);
+            parts.push_back(part);
         if (at == std::string_view::npos)
             break;
         text.remove_prefix(at + separator.size());
     }
-    return out;
 }
 
 bool isLanguageCode(std::string_view s)
@@ -860,7 +880,9 @@ void writePoTo(const TranslationCatalog& catalog, bool asTemplate, std::string_v
 void writeTranslationCsvTo(const TranslationCatalog& catalog, const Sink& sink)
 {
     PieceOut out(sink);
-    appendCsvRow(out, std::vector<std::string>(std::begin(kCsvColumns), std::end(kCsvColumns)));
+    appendCsvRow(out, {kCsvColumns[0], kCsvColumns[1], kCsvColumns[2], kCsvColumns[3], kCsvColumns[4], kCsvColumns[5],
+                       kCsvColumns[6]});
+    static_assert(std::size(kCsvColumns) == 7, "the header row names every column");
     // Each row is written straight into out; only the joined cells need a scratch string.
     std::string cell;
     for (const TranslationEntry& e : catalog.entries) {
@@ -875,7 +897,7 @@ void writeTranslationCsvTo(const TranslationCatalog& catalog, const Sink& sink)
         appendCsvField(out, cell);
         out += ',';
         cell.clear();
-        for (const std::string& speaker : e.speakers) {
+        for (const std::string_view speaker : e.speakers) {
             if (!cell.empty())
                 cell += ", ";
             cell += speaker;
@@ -883,7 +905,7 @@ void writeTranslationCsvTo(const TranslationCatalog& catalog, const Sink& sink)
         appendCsvField(out, cell);
         out += ',';
         cell.clear();
-        for (const std::string& place : e.places) {
+        for (const std::string_view place : e.places) {
             const std::size_t colon = place.rfind(':');
             if (!cell.empty())
                 cell += ' ';
@@ -940,6 +962,7 @@ TranslationCatalog readTranslationCsv(std::string_view bytes, const std::string&
     if (!column[0])
         throw Failure(name + ":1: the first line names no \"source\" column");
     TranslationCatalog catalog;
+    std::vector<std::string_view> parts;
     static const std::string kEmpty;
     auto cell = [&](std::size_t k) -> const std::string& {
         return column[k] && *column[k] < record.size() ? record[*column[k]] : kEmpty;
@@ -948,14 +971,16 @@ TranslationCatalog readTranslationCsv(std::string_view bytes, const std::string&
         if (cell(0).empty())
             continue;
         TranslationEntry e;
-        e.source = cell(0);
-        e.translation = cell(1);
+        e.source = catalog.keep(cell(0));
+        e.translation = catalog.keep(cell(1));
         const std::string_view kind = trimmedView(cell(2));
         e.obsolete = sameLetters(kind, "obsolete");
         e.fuzzy = sameLetters(kind.substr(0, 5), "fuzzy");
-        e.speakers = split(cell(3), ",");
-        e.places = split(cell(4), " ");
-        e.context = cell(5);
+        split(cell(3), ",", parts);
+        e.speakers = catalog.list(parts);
+        split(cell(4), " ", parts);
+        e.places = catalog.list(parts);
+        e.context = catalog.keep(cell(5));
         const std::string_view max = trimmedView(cell(6));
         if (!max.empty())
             e.maxLength = lengthLimit(max);

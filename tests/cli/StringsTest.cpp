@@ -166,7 +166,7 @@ TEST_F(Strings, UpdateKeepsTranslationsAndMakesOldTextsObsolete)
     ASSERT_EQ(clitest::runCli({"strings", "export", before, "-o", po, "--language", "ru"}).code, 0);
     core::TranslationCatalog catalog = core::readTranslationFile(po);
     for (core::TranslationEntry& e : catalog.entries)
-        e.translation = "ru " + e.source;
+        e.translation = catalog.keep("ru " + std::string(e.source));
     catalog.entries.push_back(catalog.entries[2]);
     catalog.entries.back().source = "Something said once.";
     core::writeTranslationFile(catalog, po, "talk.dlg");

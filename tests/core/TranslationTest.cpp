@@ -105,16 +105,16 @@ TEST(Translation, TheCatalogHoldsEachSpokenAndChoiceTextOnceInReadingOrder)
 
 // The rule every test translation follows: recognisably different, with letters beyond ASCII.
 // A text that ends in a line break keeps it at the end, as gettext's check asks.
-std::string translated(const std::string& source)
+std::string translated(std::string_view source)
 {
     const bool broken = !source.empty() && source.back() == '\n';
-    return "\xC5\xBC" + source.substr(0, source.size() - broken) + " (pl)" + (broken ? "\n" : "");  // ż
+    return "\xC5\xBC" + std::string(source.substr(0, source.size() - broken)) + " (pl)" + (broken ? "\n" : "");  // ż
 }
 
 void translateAll(TranslationCatalog& catalog)
 {
     for (TranslationEntry& e : catalog.entries)
-        e.translation = translated(e.source);
+        e.translation = catalog.keep(translated(e.source));
 }
 
 TEST(Translation, ARoundTripThroughEachFileTranslatesEveryTextAndNothingElse)
@@ -172,18 +172,19 @@ TEST(Translation, AnUpdateKeepsAddsObsoletesAndFuzzes)
     TranslationCatalog existing;
     existing.language = "pl";
     existing.header = {{"Last-Translator", "Ala <ala@example.org>"}};
-    const auto entry = [](std::string source, std::string translation) {
+    const auto entry = [](TranslationCatalog& catalog, std::string_view source, std::string_view translation) {
         TranslationEntry e;
-        e.source = std::move(source);
-        e.translation = std::move(translation);
+        e.source = catalog.keep(source);
+        e.translation = catalog.keep(translation);
         return e;
     };
-    existing.entries = {entry("Forty coins, paid up front.", "Czterdzie\xC5\x9B""ci monet z g\xC3\xB3ry."),
-                        entry("Never mind.", "Nieważne."), entry("Gone for good.", "Ju\xC5\xBC nie ma."),
-                        entry("Untranslated and gone.", "")};
-    existing.entries[1].comments = {"keep it short"};
+    existing.entries = {entry(existing, "Forty coins, paid up front.", "Czterdzie\xC5\x9B""ci monet z g\xC3\xB3ry."),
+                        entry(existing, "Never mind.", "Nieważne."), entry(existing, "Gone for good.", "Ju\xC5\xBC nie ma."),
+                        entry(existing, "Untranslated and gone.", "")};
+    existing.entries[1].comments = existing.list({"keep it short"});
     TranslationCatalog fresh;
-    fresh.entries = {entry("Never mind.", ""), entry("Forty coins, paid in advance.", ""), entry("Brand new line.", "")};
+    fresh.entries = {entry(fresh, "Never mind.", ""), entry(fresh, "Forty coins, paid in advance.", ""),
+                     entry(fresh, "Brand new line.", "")};
     const TranslationCatalog merged = updateCatalog(fresh, existing);
     EXPECT_EQ(merged.language, "pl");
     EXPECT_EQ(merged.header, existing.header);
@@ -239,7 +240,7 @@ std::string randomText(std::string_view letters, int n)
 }
 
 // The longest common subsequence the plain way, row by row.
-std::size_t plainCommonSubsequence(const std::string& a, const std::string& b)
+std::size_t plainCommonSubsequence(std::string_view a, std::string_view b)
 {
     std::vector<std::size_t> row(b.size() + 1, 0);
     for (std::size_t i = 1; i <= a.size(); ++i) {
@@ -292,15 +293,16 @@ TEST(Translation, AFuzzySuggestionIsTheFirstOfTheClosestOldTexts)
             TranslationCatalog fresh;
             for (int i = 0; i < 40; ++i) {
                 TranslationEntry old;
-                old.source = random(1 + std::rand() % 70);
-                old.translation = "t" + std::to_string(i);
+                old.source = existing.keep(random(1 + std::rand() % 70));
+                old.translation = existing.keep("t" + std::to_string(i));
                 existing.entries.push_back(old);
-                TranslationEntry changed;
-                changed.source = old.source;
+                std::string edited(old.source);
                 for (int edits = std::rand() % 4; edits >= 0; --edits) {
-                    const std::size_t at = static_cast<std::size_t>(std::rand()) % (changed.source.size() + 1);
-                    changed.source.insert(at, random(1 + std::rand() % 3));
+                    const std::size_t at = static_cast<std::size_t>(std::rand()) % (edited.size() + 1);
+                    edited.insert(at, random(1 + std::rand() % 3));
                 }
+                TranslationEntry changed;
+                changed.source = fresh.keep(edited);
                 fresh.entries.push_back(changed);
             }
             fresh.entries.push_back(TranslationEntry{});  // an empty text
@@ -328,12 +330,12 @@ TEST(Translation, AFuzzySuggestionIsTheFirstOfTheClosestOldTexts)
                         bestScore = score;
                     }
                 }
-                expected.push_back(best ? best->source : "");
+                expected.push_back(best ? std::string(best->source) : "");
             }
             const TranslationCatalog merged = updateCatalog(fresh, existing);
             int compared = 0;
             for (std::size_t i = 0; i < fresh.entries.size(); ++i) {
-                const std::string& text = fresh.entries[i].source;
+                const std::string_view text = fresh.entries[i].source;
                 if (std::any_of(existing.entries.begin(), existing.entries.end(),
                                 [&](const TranslationEntry& e) { return e.source == text; }))
                     continue;
@@ -401,8 +403,9 @@ TEST(Translation, EveryByteThatNeedsAnEscapeSurvivesAPoRoundTripWherever)
     eachSpecialPlaced({"\"", "\\", "\t", "\r", "\x01", "\x1F", "\x7F", "\n"},
                       [&](std::string text, const std::string&, std::size_t length, std::size_t) {
                           TranslationEntry e;
-                          e.source = text + " \xD0\xB1" + std::to_string(length);  // texts differ
-                          e.translation = "\xD0\x96" + e.source;
+                          const std::string source = text + " \xD0\xB1" + std::to_string(length);  // texts differ
+                          e.source = catalog.keep(source);
+                          e.translation = catalog.keep("\xD0\x96" + source);
                           catalog.entries.push_back(e);
                       });
     ASSERT_EQ(catalog.entries.size(), 8u * 210u);  // 1 + 2 + ... + 20 places for each
@@ -520,9 +523,9 @@ TEST(Translation, CsvFieldsSurviveEveryByteThatEndsOrQuotesThemWherever)
     eachSpecialPlaced({",", "\"", "\n", "\r\n", "\xD0\xB1"},
                       [&](std::string text, const std::string& special, std::size_t length, std::size_t at) {
                           TranslationEntry e;
-                          e.source = text + std::to_string(length);
-                          e.translation = std::string(at + 1, 'b') + special;
-                          e.context = std::string(length, 'c');
+                          e.source = catalog.keep(text + std::to_string(length));
+                          e.translation = catalog.keep(std::string(at + 1, 'b') + special);
+                          e.context = catalog.keep(std::string(length, 'c'));
                           e.maxLength = length;
                           catalog.entries.push_back(e);
                       });
@@ -549,10 +552,10 @@ TEST(Translation, CsvHoldsCommasQuotesAndLineBreaks)
     };
     for (const auto& [source, translation] : cells) {
         TranslationEntry e;
-        e.source = source;
-        e.translation = translation;
-        e.speakers = {"Entity"};
-        e.places = {"talk.dlg:Dialog2", "talk.dlg:Dialog7"};
+        e.source = catalog.keep(source);
+        e.translation = catalog.keep(translation);
+        e.speakers = catalog.list({"Entity"});
+        e.places = catalog.list({"talk.dlg:Dialog2", "talk.dlg:Dialog7"});
         e.context = "Before, \"this\"";
         catalog.entries.push_back(e);
     }

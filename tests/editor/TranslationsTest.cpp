@@ -86,7 +86,7 @@ private slots:
         core::TranslationCatalog catalog = core::readTranslationFile(po.toStdString());
         QCOMPARE(catalog.language, std::string("ru"));
         QCOMPARE(catalog.entries.size(), std::size_t(3));
-        catalog.entries[0].translation = kRussianEvening;
+        catalog.entries[0].translation = catalog.keep(kRussianEvening);
         core::writeTranslationFile(catalog, po.toStdString(), "talk.dlg");
 
         // The author changes a text and exports again to the same file: it is updated.
