@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -659,19 +660,20 @@ private:
 
 void appendCsvField(PieceOut& out, std::string_view field)
 {
-    // A loop rather than find_first_of, which looks each byte up in the set with a call.
-    bool quote = !field.empty() && (field.front() == ' ' || field.back() == ' ');
-    for (std::size_t i = 0; i < field.size() && !quote; ++i)
-        quote = field[i] == ',' || field[i] == '"' || field[i] == '\r' || field[i] == '\n';
+    const bool quote = (!field.empty() && (field.front() == ' ' || field.back() == ' '))
+                       || runWithout<',', '"', '\r', '\n'>(field, 0) < field.size();
     if (!quote) {
         out += field;
         return;
     }
     out += '"';
-    for (char c : field) {
-        if (c == '"')
-            out += '"';
-        out += c;
+    for (std::size_t i = 0;;) {
+        const std::size_t run = runWithout<'"'>(field, i);
+        out += field.substr(i, run - i);
+        if (run == field.size())
+            break;
+        out += "\"\"";
+        i = run + 1;
     }
     out += '"';
 }
@@ -703,79 +705,84 @@ public:
     }
 
     // The next record into record (its size is the record's field count); false at the end.
-    bool next(std::vector<std::string>& record)
+    // A field is a view of the text itself, unless it is quoted and holds a doubled quote:
+    // then of a string of this reader's, which the next call may change.
+    bool next(std::vector<std::string_view>& record)
     {
         if (i_ >= text_.size())
             return false;
-        std::size_t fields = 0;
-        auto field = [&]() -> std::string& {
-            if (record.size() <= fields)
-                record.emplace_back();
-            return record[fields];
-        };
-        field().clear();
-        bool fieldStarted = false;
-        while (i_ < text_.size()) {
-            const char c = text_[i_];
-            if (c == '"' && !fieldStarted && field().empty()) {
-                std::string& out = field();
-                const int startLine = line_;
-                ++i_;
-                for (;;) {
-                    if (i_ >= text_.size())
-                        throw Failure(name_ + ":" + std::to_string(startLine) + ": a quoted field has no closing quote");
-                    const std::size_t run = runWithout<'"', '\n'>(text_, i_);
-                    out.append(text_.data() + i_, run - i_);
-                    i_ = run;
-                    if (i_ >= text_.size())
-                        continue;
-                    if (text_[i_] == '\n') {
-                        ++line_;
-                        out += '\n';
-                        ++i_;
-                        continue;
-                    }
-                    if (i_ + 1 < text_.size() && text_[i_ + 1] == '"') {
-                        out += '"';
-                        i_ += 2;
-                        continue;
-                    }
-                    ++i_;
-                    break;
-                }
-                fieldStarted = true;
+        record.clear();
+        for (;;) {
+            if (i_ < text_.size() && text_[i_] == '"') {
+                record.push_back(quotedField(record.size()));
                 if (i_ < text_.size() && text_[i_] != ',' && text_[i_] != '\n' && text_[i_] != '\r')
                     throw Failure(name_ + ":" + std::to_string(line_) + ": text after the closing quote of a field");
-                continue;
-            }
-            if (c == ',') {
-                ++fields;
-                field().clear();
-                fieldStarted = false;
-                ++i_;
-            } else if (c == '\r' || c == '\n') {
-                if (c == '\r' && i_ + 1 < text_.size() && text_[i_ + 1] == '\n')
-                    ++i_;
-                ++i_;
-                ++line_;
-                record.resize(fields + 1);
-                return true;
             } else {
                 const std::size_t run = runWithout<',', '\r', '\n'>(text_, i_);
-                field().append(text_.data() + i_, run - i_);
+                record.push_back(text_.substr(i_, run - i_));
                 i_ = run;
-                fieldStarted = true;
             }
+            if (i_ >= text_.size())
+                return true;
+            if (text_[i_] == ',') {
+                ++i_;
+                continue;
+            }
+            if (text_[i_] == '\r' && i_ + 1 < text_.size() && text_[i_ + 1] == '\n')
+                ++i_;
+            ++i_;
+            ++line_;
+            return true;
         }
-        record.resize(fields + 1);
-        return true;
     }
 
 private:
+    // The quoted field that starts at i_, the k-th of its record; i_ ends after its closing
+    // quote. Its line breaks are its own, as they stand.
+    std::string_view quotedField(std::size_t k)
+    {
+        const int startLine = line_;
+        ++i_;
+        const std::size_t start = i_;
+        std::string* unquoted = nullptr;  // once a doubled quote is met
+        for (;;) {
+            if (i_ >= text_.size())
+                throw Failure(name_ + ":" + std::to_string(startLine) + ": a quoted field has no closing quote");
+            const std::size_t run = runWithout<'"', '\n'>(text_, i_);
+            if (unquoted)
+                unquoted->append(text_.data() + i_, run - i_);
+            i_ = run;
+            if (i_ >= text_.size())
+                continue;
+            if (text_[i_] == '\n') {
+                ++line_;
+                if (unquoted)
+                    *unquoted += '\n';
+                ++i_;
+                continue;
+            }
+            if (i_ + 1 < text_.size() && text_[i_ + 1] == '"') {
+                if (!unquoted) {
+                    while (unquoted_.size() <= k)
+                        unquoted_.emplace_back();
+                    unquoted = &unquoted_[k];
+                    unquoted->assign(text_.data() + start, i_ - start);
+                }
+                *unquoted += '"';
+                i_ += 2;
+                continue;
+            }
+            const std::string_view plain = text_.substr(start, i_ - start);
+            ++i_;
+            return unquoted ? std::string_view(*unquoted) : plain;
+        }
+    }
+
     std::string_view text_;
     const std::string& name_;
     std::size_t i_ = 0;
     int line_ = 1;
+    std::deque<std::string> unquoted_;  // a deque, so that views of its strings stay put
 };
 
 // The trimmed, non-empty parts of text between separators, into parts (emptied first).
@@ -951,7 +958,7 @@ std::string writeTranslationCsv(const TranslationCatalog& catalog)
 TranslationCatalog readTranslationCsv(std::string_view bytes, const std::string& name)
 {
     CsvRecords records(bytes, name);
-    std::vector<std::string> record;
+    std::vector<std::string_view> record;
     if (!records.next(record))
         throw Failure(name + ": the file is empty; its first line names the columns");
     std::optional<std::size_t> column[std::size(kCsvColumns)];
@@ -963,9 +970,8 @@ TranslationCatalog readTranslationCsv(std::string_view bytes, const std::string&
         throw Failure(name + ":1: the first line names no \"source\" column");
     TranslationCatalog catalog;
     std::vector<std::string_view> parts;
-    static const std::string kEmpty;
-    auto cell = [&](std::size_t k) -> const std::string& {
-        return column[k] && *column[k] < record.size() ? record[*column[k]] : kEmpty;
+    auto cell = [&](std::size_t k) -> std::string_view {
+        return column[k] && *column[k] < record.size() ? record[*column[k]] : std::string_view();
     };
     while (records.next(record)) {
         if (cell(0).empty())
