@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <mutex>
 #include <utility>
 
 namespace core {
@@ -223,6 +224,27 @@ const std::vector<unsigned char>& reverseOf(const PageTable& table)
     return reverses[static_cast<std::size_t>(&table - kPages)];
 }
 
+// The page's byte of each well-formed two-byte UTF-8 character, looked up by the character's
+// two bytes as one little-endian number (lead | follow << 8): the loops of a save then turn
+// most letters into their byte with one look-up. 0 for any other two bytes, and for a
+// character the page does not hold. Made for a page the first time it is written.
+const unsigned char* pairsOf(const PageTable& table)
+{
+    constexpr std::size_t kCount = sizeof kPages / sizeof kPages[0];
+    static std::array<std::vector<unsigned char>, kCount> pairs;
+    static std::array<std::once_flag, kCount> made;
+    const auto p = static_cast<std::size_t>(&table - kPages);
+    std::call_once(made[p], [&] {
+        const std::vector<unsigned char>& reverse = reverseOf(table);
+        std::vector<unsigned char>& bytes = pairs[p];
+        bytes.assign(0x10000, 0);
+        for (unsigned lead = 0xC2; lead <= 0xDF; ++lead)
+            for (unsigned follow = 0x80; follow <= 0xBF; ++follow)
+                bytes[lead | (follow << 8)] = reverse[((lead & 0x1F) << 6) | (follow & 0x3F)];
+    });
+    return pairs[p].data();
+}
+
 } // namespace
 
 const std::vector<int>& knownCodePages()
@@ -298,8 +320,10 @@ char32_t codePageCharacter(int page, unsigned char byte)
 CodePageEncoder::CodePageEncoder(int page)
 {
     const PageTable* table = tableOf(page);
-    if (page != kDefaultCodePage && table)
+    if (page != kDefaultCodePage && table) {
         reverse_ = reverseOf(*table).data();
+        pairs_ = pairsOf(*table);
+    }
 }
 
 // Characters of one and two bytes (every letter a single-byte page holds, bar a few signs) are
@@ -326,6 +350,14 @@ void CodePageEncoder::append(std::string& out, std::string_view text, std::size_
             ++i;
             continue;
         }
+        if (i + 1 < size) {
+            const unsigned char byte = pairs_[c | (unsigned(bytes[i + 1]) << 8)];
+            if (byte != 0) {
+                *to++ = static_cast<char>(byte);
+                i += 2;
+                continue;
+            }
+        }
         char32_t cp;
         if ((c & 0xE0) == 0xC0 && i + 1 < size && (bytes[i + 1] & 0xC0) == 0x80) {
             cp = ((c & 0x1F) << 6) | (bytes[i + 1] & 0x3F);
@@ -341,7 +373,12 @@ void CodePageEncoder::append(std::string& out, std::string_view text, std::size_
 StoredTextFit CodePageEncoder::fit(std::string_view text, std::size_t maxChars) const
 {
     StoredTextFit result;
-    if (reverse_ && !isAscii(text) && fitsPlainly(text, maxChars, result))
+    if (isAscii(text)) {  // every page holds ASCII
+        result.length = text.size();
+        result.shortened = text.size() > maxChars;
+        return result;
+    }
+    if (reverse_ && fitsPlainly(text, maxChars, result))
         return result;
     return storedTextFitIn(text, maxChars, reverse_);
 }
@@ -357,8 +394,7 @@ bool CodePageEncoder::fitsPlainly(std::string_view text, std::size_t maxChars, S
             ++i;
             continue;
         }
-        if ((c & 0xE0) != 0xC0 || i + 1 >= size || (bytes[i + 1] & 0xC0) != 0x80
-            || reverse_[((c & 0x1F) << 6) | (bytes[i + 1] & 0x3F)] == 0)
+        if (i + 1 >= size || pairs_[c | (unsigned(bytes[i + 1]) << 8)] == 0)
             return false;
         i += 2;
     }

@@ -53,6 +53,7 @@ private:
     bool fitsPlainly(std::string_view text, std::size_t maxChars, StoredTextFit& fit) const;
 
     const unsigned char* reverse_ = nullptr;  // the page's byte of each character; null: Windows-1252
+    const unsigned char* pairs_ = nullptr;    // the same by a two-byte character's bytes (pairsOf)
 };
 
 } // namespace core

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/Translation.h"
 
+#include "core/ByteScan.h"
 #include "core/DialogFile.h"
 #include "core/NodeGrammar.h"
 #include "core/References.h"
@@ -53,7 +54,7 @@ public:
     // The number stored for text, or kNone.
     std::uint32_t find(std::string_view text) const
     {
-        const std::size_t hash = std::hash<std::string_view>()(text);
+        const std::size_t hash = bytescan::textHash(text);
         const auto check = static_cast<std::uint32_t>(hash >> 32);
         for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
             const Slot& slot = slots_[i];
@@ -68,7 +69,7 @@ public:
     {
         if (2 * (keys_.size() + 1) > slots_.size())
             grow();
-        const std::size_t hash = std::hash<std::string_view>()(text);
+        const std::size_t hash = bytescan::textHash(text);
         if (place(hash, text, static_cast<std::uint32_t>(keys_.size())))
             keys_.push_back({text, value, hash});
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/TranslationFiles.h"
 
+#include "core/ByteScan.h"
 #include "core/Failure.h"
 #include "core/SafeFile.h"
 
@@ -20,6 +21,11 @@
 
 namespace core {
 namespace {
+
+using bytescan::bytesBelow;
+using bytescan::bytesEqual;
+using bytescan::runWithout;
+using bytescan::wordAt;
 
 std::string lower(std::string_view s)
 {
@@ -152,20 +158,6 @@ bool plainInPo(unsigned char c)
     return c >= 0x20 && c != 0x7F && c != '"' && c != '\\';
 }
 
-// Texts are scanned eight bytes at a time for the few bytes that need care, with the usual
-// word tests: a byte below n sets the high bit of its place in (x - n * ones) & ~x. They tell
-// only whether a word holds such a byte; the byte itself is then found one at a time.
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-inline std::uint64_t bytesBelow(std::uint64_t x, std::uint64_t n) { return (x - kOnes * n) & ~x & kHighBits; }
-inline std::uint64_t bytesEqual(std::uint64_t x, std::uint64_t v) { return bytesBelow(x ^ (kOnes * v), 1); }
-inline std::uint64_t wordAt(const char* p)
-{
-    std::uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
 // The end of the run from i on in which every byte is plainInPo.
 std::size_t plainRunInPo(std::string_view text, std::size_t i)
 {
@@ -180,20 +172,6 @@ std::size_t plainRunInPo(std::string_view text, std::size_t i)
     return i;
 }
 
-// The end of the run from i on in which no byte is one of Stops.
-template <char... Stops>
-std::size_t runWithout(std::string_view text, std::size_t i)
-{
-    while (i + 8 <= text.size()) {
-        const std::uint64_t w = wordAt(text.data() + i);
-        if ((bytesEqual(w, static_cast<unsigned char>(Stops)) | ...))
-            break;
-        i += 8;
-    }
-    while (i < text.size() && ((text[i] != Stops) && ...))
-        ++i;
-    return i;
-}
 
 void appendQuoted(PieceOut& out, std::string_view text)
 {

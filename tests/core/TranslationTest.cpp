@@ -658,6 +658,31 @@ TEST(CodePages, EachPageWritesAndReadsItsCharacters)
     EXPECT_EQ(codePageName(1250), "Central European");
 }
 
+TEST(CodePages, EveryTwoByteCharacterBecomesThePagesByteOrAQuestionMark)
+{
+    // A save looks two-byte characters up by their two bytes at once; each must come out as
+    // the page's table says, between ASCII on both sides.
+    for (int page : knownCodePages()) {
+        SCOPED_TRACE(page);
+        int held = 0;
+        for (unsigned lead = 0xC2; lead <= 0xDF; ++lead)
+            for (unsigned follow = 0x80; follow <= 0xBF; ++follow) {
+                const char32_t cp = ((lead & 0x1F) << 6) | (follow & 0x3F);
+                char expected = '?';
+                for (int b = 0xFF; b >= 0x80; --b)  // the lowest byte of a repeated character
+                    if (codePageCharacter(page, static_cast<unsigned char>(b)) == cp)
+                        expected = static_cast<char>(b);
+                const std::string text = {'a', static_cast<char>(lead), static_cast<char>(follow), 'b'};
+                ASSERT_EQ(utf8ToCodePage(text, page), std::string({'a', expected, 'b'})) << std::hex << cp;
+                const StoredTextFit fit = storedTextFit(text, 255, page);
+                EXPECT_EQ(fit.length, 3u);
+                EXPECT_EQ(fit.replaced, expected == '?') << std::hex << cp;
+                held += expected != '?';
+            }
+        EXPECT_GT(held, page == 1252 ? 90 : 20);
+    }
+}
+
 #ifdef KIT_TEST_ICONV
 // The system's converter decodes every byte of every page as the kit's tables do, and encodes
 // the table's characters to the same bytes.

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Texts scanned eight bytes at a time for the few bytes that need care, with the usual word
+// tests: a byte below n sets the high bit of its place in (x - n * ones) & ~x. They tell only
+// whether a word holds such a byte; the byte itself is then found one at a time.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace core::bytescan {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+inline std::uint64_t bytesBelow(std::uint64_t x, std::uint64_t n) { return (x - kOnes * n) & ~x & kHighBits; }
+inline std::uint64_t bytesEqual(std::uint64_t x, std::uint64_t v) { return bytesBelow(x ^ (kOnes * v), 1); }
+inline std::uint64_t wordAt(const char* p)
+{
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The end of the run from i on in which no byte is one of Stops.
+template <char... Stops>
+std::size_t runWithout(std::string_view text, std::size_t i)
+{
+    while (i + 8 <= text.size()) {
+        const std::uint64_t w = wordAt(text.data() + i);
+        if ((bytesEqual(w, static_cast<unsigned char>(Stops)) | ...))
+            break;
+        i += 8;
+    }
+    while (i < text.size() && ((text[i] != Stops) && ...))
+        ++i;
+    return i;
+}
+
+// A hash of text for the kit's own tables, eight bytes a step: a few instructions a word where
+// std::hash takes about twice as many, and the texts of a catalog are hashed twice each.
+inline std::uint64_t textHash(std::string_view text)
+{
+    constexpr std::uint64_t kMix = 0xBF58476D1CE4E5B9ULL;
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ text.size();
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        h = (h ^ wordAt(p)) * kMix;
+        h ^= h >> 31;
+    }
+    if (n > 0) {
+        // The last eight bytes, some hashed already; a shorter text byte by byte.
+        std::uint64_t last = 0;
+        if (text.size() >= 8)
+            last = wordAt(text.data() + text.size() - 8);
+        else
+            for (std::size_t k = 0; k < n; ++k)
+                last |= std::uint64_t(static_cast<unsigned char>(p[k])) << (8 * k);
+        h = (h ^ last) * kMix;
+        h ^= h >> 31;
+    }
+    h *= 0x94D049BB133111EBULL;
+    return h ^ (h >> 32);
+}
+
+} // namespace core::bytescan
