@@ -102,7 +102,7 @@ struct TranslationEntry {
     CatalogText previousSource;  // fuzzy: the text the translation was made for
     TextList places;          // "example.dlg:Dialog3", in reading order
     TextList speakers;        // "Player", "Entity" or "choice", each once
-    CatalogText context;       // the line before its first place (empty for the first line)
+    CatalogText context;      // the line before its first place (empty for the first line)
     std::size_t maxLength = 255;
     TextList comments;        // the translator's own comments, kept through updates
     TextList flags;           // further flags of a file ("no-wrap", ...), kept

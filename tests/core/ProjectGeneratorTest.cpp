@@ -212,7 +212,8 @@ TEST_F(Generator, WhatTheGameCannotUseOrWouldRunStopsTheRunBeforeAnythingIsCreat
 {
     writeBytes(src + "private.txt", "root:x:0:0:root:/root:/bin/bash\n");
     writeBytes(src + "sheet.bmp", "BM glyph sheet");
-    writeBytes(src + "face.ttf", std::string("\0\1\0\0 a TrueType font", 22));
+    static const char kFont[] = "\0\1\0\0 a TrueType font";  // a TrueType file starts 00 01 00 00
+    writeBytes(src + "face.ttf", std::string(kFont, sizeof kFont - 1));
     struct Case {
         const char* name;
         std::vector<Entry> entries;
