@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <emmintrin.h>
+#endif
+
 namespace core::bytescan {
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -21,10 +25,21 @@ inline std::uint64_t wordAt(const char* p)
     return word;
 }
 
-// The end of the run from i on in which no byte is one of Stops.
+// The end of the run from i on in which no byte is one of Stops. Where the compiler targets
+// SSE2 (every x86-64 processor), sixteen bytes are compared at a step.
 template <char... Stops>
 std::size_t runWithout(std::string_view text, std::size_t i)
 {
+#if defined(__SSE2__) && defined(__GNUC__)
+    while (i + 16 <= text.size()) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        __m128i hit = _mm_setzero_si128();
+        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(w, _mm_set1_epi8(Stops)))), ...);
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        i += 16;
+    }
+#endif
     while (i + 8 <= text.size()) {
         const std::uint64_t w = wordAt(text.data() + i);
         if ((bytesEqual(w, static_cast<unsigned char>(Stops)) | ...))

@@ -132,7 +132,8 @@ constexpr std::size_t kStoreBlock = std::size_t(64) << 10;
 
 void* TextStore::take(std::size_t size, std::size_t alignment)
 {
-    std::size_t pad = (alignment - reinterpret_cast<std::uintptr_t>(next_) % alignment) % alignment;
+    // alignment is a power of two: the padding is a mask, not a division.
+    std::size_t pad = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(next_)) & (alignment - 1);
     if (size + pad > left_) {
         if (size > kStoreBlock / 4) {
             // Its own block, so that the room left in the current one is not lost.

@@ -161,6 +161,19 @@ bool plainInPo(unsigned char c)
 // The end of the run from i on in which every byte is plainInPo.
 std::size_t plainRunInPo(std::string_view text, std::size_t i)
 {
+#if defined(__SSE2__) && defined(__GNUC__)
+    // Sixteen bytes a step: a byte below 0x20 is one whose unsigned maximum with 0x1F is 0x1F.
+    const __m128i control = _mm_set1_epi8(0x1F);
+    while (i + 16 <= text.size()) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(w, control), control), _mm_cmpeq_epi8(w, _mm_set1_epi8(0x7F))),
+            _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('"')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\\'))));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        i += 16;
+    }
+#endif
     while (i + 8 <= text.size()) {
         const std::uint64_t w = wordAt(text.data() + i);
         if (bytesBelow(w, 0x20) | bytesEqual(w, 0x7F) | bytesEqual(w, '"') | bytesEqual(w, '\\'))
@@ -246,8 +259,14 @@ std::string nowUtc()
 // The text on one line: line breaks become blanks.
 void appendOneLine(PieceOut& out, std::string_view text)
 {
-    for (char c : text)
-        out += c == '\n' || c == '\r' ? ' ' : c;
+    for (std::size_t i = 0;;) {
+        const std::size_t run = runWithout<'\n', '\r'>(text, i);
+        out += text.substr(i, run - i);
+        if (run == text.size())
+            break;
+        out += ' ';
+        i = run + 1;
+    }
 }
 
 // Every entry is written straight into out, without a string of its own per line: a catalog
@@ -947,6 +966,11 @@ TranslationCatalog readTranslationCsv(std::string_view bytes, const std::string&
     if (!column[0])
         throw Failure(name + ":1: the first line names no \"source\" column");
     TranslationCatalog catalog;
+    // Room for a row a line at once (rows with line breaks in their fields take more lines).
+    std::size_t lines = 1;
+    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1))
+        ++lines;
+    catalog.entries.reserve(lines);
     std::vector<std::string_view> parts;
     auto cell = [&](std::size_t k) -> std::string_view {
         return column[k] && *column[k] < record.size() ? record[*column[k]] : std::string_view();
