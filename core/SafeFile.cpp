@@ -614,10 +614,21 @@ bool readWholeFile(const std::string& path, std::string& out, int* errorNumber)
     const ReadHandle file = openForReading(path, errorNumber);
     if (!file)
         return false;
+    errno = 0;
+    // A regular file's size is known: room for all of it at once, read straight into it, where
+    // appending piece by piece copies it again as the string grows. What follows that size (a
+    // file that grew meanwhile) is appended below.
+    if (std::fseek(file.get(), 0, SEEK_END) == 0) {
+        const long size = std::ftell(file.get());
+        std::rewind(file.get());
+        if (size > 0) {
+            out.resize(static_cast<std::size_t>(size));
+            out.resize(std::fread(out.data(), 1, out.size(), file.get()));
+        }
+    }
     char buffer[1 << 16];
     std::size_t n;
-    errno = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+    while (!std::ferror(file.get()) && (n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
         out.append(buffer, n);
     const bool ok = !std::ferror(file.get());
     if (!ok && errorNumber)
