@@ -65,13 +65,16 @@ public:
         }
     }
     // Stores value for text unless the text is there already (the first value stays).
-    void insert(std::string_view text, std::uint32_t value)
+    // Whether it was stored (false: the text was there already).
+    bool insert(std::string_view text, std::uint32_t value)
     {
         if (2 * (keys_.size() + 1) > slots_.size())
             grow();
         const std::size_t hash = bytescan::textHash(text);
-        if (place(hash, text, static_cast<std::uint32_t>(keys_.size())))
-            keys_.push_back({text, value, hash});
+        if (!place(hash, text, static_cast<std::uint32_t>(keys_.size())))
+            return false;
+        keys_.push_back({text, value, hash});
+        return true;
     }
 
 private:
@@ -541,18 +544,26 @@ TranslationCatalog updateCatalog(TranslationCatalog fresh, TranslationCatalog ex
     // Live entries first: of two entries with the same text, a live one wins over an obsolete
     // one, else the first.
     TextIndex old(existing.entries.size());
+    std::vector<char> found(existing.entries.size(), 0);  // the entry the index finds for its text
     for (const bool obsolete : {false, true})
         for (std::size_t i = 0; i < existing.entries.size(); ++i) {
             const TranslationEntry& e = existing.entries[i];
             if (!e.translation.empty() && e.obsolete == obsolete)
-                old.insert(e.source, static_cast<std::uint32_t>(i));
+                found[i] = old.insert(e.source, static_cast<std::uint32_t>(i)) ? 1 : 0;
         }
     std::vector<char> used(existing.entries.size(), 0);
     std::vector<std::uint32_t> takenBy(existing.entries.size(), TextIndex::kNone);
     auto indexOf = [&](const TranslationEntry* e) { return static_cast<std::size_t>(e - existing.entries.data()); };
     std::vector<TranslationEntry*> unmatched;
+    // Both catalogs are in reading order, so the entry after the last one matched is most often
+    // the next match: looked at first, it spares the index its look-ups in memory far apart.
+    std::size_t next = 0;
     for (TranslationEntry& e : fresh.entries) {
-        const std::uint32_t at = old.find(e.source);
+        const std::uint32_t at = next < existing.entries.size() && found[next] && existing.entries[next].source == e.source
+                                     ? static_cast<std::uint32_t>(next)
+                                     : old.find(e.source);
+        if (at != TextIndex::kNone)
+            next = at + std::size_t(1);
         if (at == TextIndex::kNone) {
             unmatched.push_back(&e);
             continue;

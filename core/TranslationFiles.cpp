@@ -972,6 +972,8 @@ TranslationCatalog readTranslationCsv(std::string_view bytes, const std::string&
         ++lines;
     catalog.entries.reserve(lines);
     std::vector<std::string_view> parts;
+    std::string speakersCell;
+    TextList speakers;
     auto cell = [&](std::size_t k) -> std::string_view {
         return column[k] && *column[k] < record.size() ? record[*column[k]] : std::string_view();
     };
@@ -984,11 +986,18 @@ TranslationCatalog readTranslationCsv(std::string_view bytes, const std::string&
         const std::string_view kind = trimmedView(cell(2));
         e.obsolete = sameLetters(kind, "obsolete");
         e.fuzzy = sameLetters(kind.substr(0, 5), "fuzzy");
-        split(cell(3), ",", parts);
-        e.speakers = catalog.list(parts);
+        // Rows mostly repeat a speaker of the row before, and the context of a row is mostly
+        // the text of the row before: those are shared, not kept again.
+        if (catalog.entries.empty() || cell(3) != speakersCell) {
+            speakersCell.assign(cell(3));
+            split(cell(3), ",", parts);
+            speakers = catalog.list(parts);
+        }
+        e.speakers = speakers;
         split(cell(4), " ", parts);
         e.places = catalog.list(parts);
-        e.context = catalog.keep(cell(5));
+        e.context = !catalog.entries.empty() && cell(5) == catalog.entries.back().source ? catalog.entries.back().source
+                                                                                         : catalog.keep(cell(5));
         const std::string_view max = trimmedView(cell(6));
         if (!max.empty())
             e.maxLength = lengthLimit(max);
