@@ -25,20 +25,37 @@ inline std::uint64_t wordAt(const char* p)
     return word;
 }
 
-// The end of the run from i on in which no byte is one of Stops. Where the compiler targets
-// SSE2 (every x86-64 processor), sixteen bytes are compared at a step.
+#if defined(__SSE2__) && defined(__GNUC__)
+#define KIT_SCAN_16 1
+// Where the compiler targets SSE2 (every x86-64 processor), sixteen bytes at a step: moves i
+// over text until hits(w) marks a byte of the sixteen at i (true: i is then that byte's place),
+// or fewer than sixteen bytes are left (false).
+template <typename Hits>
+bool findIn16(std::string_view text, std::size_t& i, Hits&& hits)
+{
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        if (const int mask = _mm_movemask_epi8(hits(w))) {
+            i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            return true;
+        }
+    }
+    return false;
+}
+#endif
+
+// The end of the run from i on in which no byte is one of Stops.
 template <char... Stops>
 std::size_t runWithout(std::string_view text, std::size_t i)
 {
-#if defined(__SSE2__) && defined(__GNUC__)
-    while (i + 16 <= text.size()) {
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+#ifdef KIT_SCAN_16
+    const auto stops = [](__m128i w) {
         __m128i hit = _mm_setzero_si128();
         ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(w, _mm_set1_epi8(Stops)))), ...);
-        if (const int mask = _mm_movemask_epi8(hit))
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        i += 16;
-    }
+        return hit;
+    };
+    if (findIn16(text, i, stops))
+        return i;
 #endif
     while (i + 8 <= text.size()) {
         const std::uint64_t w = wordAt(text.data() + i);

@@ -161,18 +161,16 @@ bool plainInPo(unsigned char c)
 // The end of the run from i on in which every byte is plainInPo.
 std::size_t plainRunInPo(std::string_view text, std::size_t i)
 {
-#if defined(__SSE2__) && defined(__GNUC__)
-    // Sixteen bytes a step: a byte below 0x20 is one whose unsigned maximum with 0x1F is 0x1F.
-    const __m128i control = _mm_set1_epi8(0x1F);
-    while (i + 16 <= text.size()) {
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        const __m128i hit = _mm_or_si128(
+#ifdef KIT_SCAN_16
+    // A byte below 0x20 is one whose unsigned maximum with 0x1F is 0x1F.
+    const auto special = [](__m128i w) {
+        const __m128i control = _mm_set1_epi8(0x1F);
+        return _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(_mm_max_epu8(w, control), control), _mm_cmpeq_epi8(w, _mm_set1_epi8(0x7F))),
             _mm_or_si128(_mm_cmpeq_epi8(w, _mm_set1_epi8('"')), _mm_cmpeq_epi8(w, _mm_set1_epi8('\\'))));
-        if (const int mask = _mm_movemask_epi8(hit))
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        i += 16;
-    }
+    };
+    if (bytescan::findIn16(text, i, special))
+        return i;
 #endif
     while (i + 8 <= text.size()) {
         const std::uint64_t w = wordAt(text.data() + i);
