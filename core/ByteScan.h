@@ -68,6 +68,31 @@ std::size_t runWithout(std::string_view text, std::size_t i)
     return i;
 }
 
+// How often the byte c occurs in text.
+inline std::size_t countOf(std::string_view text, char c)
+{
+    std::size_t count = 0;
+    std::size_t i = 0;
+#ifdef KIT_SCAN_16
+    // Each match subtracts -1 from its lane's byte; before a byte can overflow (255 steps),
+    // the lanes are summed.
+    const __m128i wanted = _mm_set1_epi8(c);
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= text.size()) {
+        __m128i lanes = zero;
+        for (int step = 0; step < 255 && i + 16 <= text.size(); ++step, i += 16) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(w, wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);  // two sums of eight bytes each
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) + static_cast<std::size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < text.size(); ++i)
+        count += text[i] == c ? 1 : 0;
+    return count;
+}
+
 // A hash of text for the kit's own tables, eight bytes a step: a few instructions a word where
 // std::hash takes about twice as many, and the texts of a catalog are hashed twice each.
 inline std::uint64_t textHash(std::string_view text)

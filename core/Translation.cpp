@@ -133,25 +133,17 @@ constexpr std::size_t kStoreBlock = std::size_t(64) << 10;
 
 } // namespace
 
-void* TextStore::take(std::size_t size, std::size_t alignment)
+void* TextStore::takeNewBlock(std::size_t size)
 {
-    // alignment is a power of two: the padding is a mask, not a division.
-    std::size_t pad = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(next_)) & (alignment - 1);
-    if (size + pad > left_) {
-        if (size > kStoreBlock / 4) {
-            // Its own block, so that the room left in the current one is not lost.
-            blocks_.emplace_back(new char[size]);
-            return blocks_.back().get();
-        }
-        blocks_.emplace_back(new char[kStoreBlock]);
-        next_ = blocks_.back().get();
-        left_ = kStoreBlock;
-        pad = 0;  // new[] returns memory aligned for any type
+    if (size > kStoreBlock / 4) {
+        // Its own block, so that the room left in the current one is not lost.
+        blocks_.emplace_back(new char[size]);
+        return blocks_.back().get();
     }
-    char* at = next_ + pad;
-    next_ = at + size;
-    left_ -= size + pad;
-    return at;
+    blocks_.emplace_back(new char[kStoreBlock]);
+    next_ = blocks_.back().get() + size;  // new[] returns memory aligned for any type
+    left_ = kStoreBlock - size;
+    return blocks_.back().get();
 }
 
 CatalogText TextStore::keep(std::string_view text)

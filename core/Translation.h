@@ -86,7 +86,18 @@ public:
     void add(TextList& list, std::string_view item);
 
 private:
-    void* take(std::size_t size, std::size_t alignment);
+    // size bytes at the given alignment (a power of two): most often where the last ended.
+    void* take(std::size_t size, std::size_t alignment)
+    {
+        const std::size_t pad = static_cast<std::size_t>(-reinterpret_cast<std::uintptr_t>(next_)) & (alignment - 1);
+        if (size + pad > left_)
+            return takeNewBlock(size);
+        char* at = next_ + pad;
+        next_ = at + size;
+        left_ -= size + pad;
+        return at;
+    }
+    void* takeNewBlock(std::size_t size);
 
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* next_ = nullptr;

@@ -965,10 +965,7 @@ TranslationCatalog readTranslationCsv(std::string_view bytes, const std::string&
         throw Failure(name + ":1: the first line names no \"source\" column");
     TranslationCatalog catalog;
     // Room for a row a line at once (rows with line breaks in their fields take more lines).
-    std::size_t lines = 1;
-    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1))
-        ++lines;
-    catalog.entries.reserve(lines);
+    catalog.entries.reserve(bytescan::countOf(bytes, '\n') + 1);
     std::vector<std::string_view> parts;
     std::string speakersCell;
     TextList speakers;

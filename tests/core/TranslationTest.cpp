@@ -2,6 +2,7 @@
 // The texts for translators: the catalog of a conversation, its PO and CSV files, merging a
 // new catalog with a translated one, building the conversation in another language and the
 // code pages it is written in.
+#include "core/ByteScan.h"
 #include "core/CodePages.h"
 #include "core/DialogFile.h"
 #include "core/Failure.h"
@@ -656,6 +657,28 @@ TEST(CodePages, EachPageWritesAndReadsItsCharacters)
     }
     EXPECT_FALSE(isKnownCodePage(1259));
     EXPECT_EQ(codePageName(1250), "Central European");
+}
+
+TEST(ByteScan, CountsAndRunsAgreeWithTheirPlainForms)
+{
+    // Lengths around the sixteen-byte step and around the 255 steps after which the count's
+    // lanes are summed; texts made only, or mostly, of the byte counted, so that lanes fill up.
+    std::srand(5);
+    for (std::size_t length : {0u, 1u, 15u, 16u, 17u, 4079u, 4080u, 4081u, 4096u, 8161u, 12000u}) {
+        for (const bool mixed : {false, true}) {
+            std::string text(length, '\n');
+            for (char& c : text)
+                if (mixed && std::rand() % 8 == 0)
+                    c = static_cast<char>(std::rand() % 256);
+            EXPECT_EQ(bytescan::countOf(text, '\n'), static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')))
+                << length;
+            for (std::size_t from : {std::size_t(0), length / 3}) {
+                const std::size_t plain = text.find_first_of(std::string(",\"\r", 3), from);
+                EXPECT_EQ((bytescan::runWithout<',', '"', '\r'>(text, from)), plain == std::string::npos ? length : plain)
+                    << length;
+            }
+        }
+    }
 }
 
 TEST(CodePages, EveryTwoByteCharacterBecomesThePagesByteOrAQuestionMark)
