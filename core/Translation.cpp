@@ -10,10 +10,10 @@
 #include <array>
 #include <bitset>
 #include <charconv>
-#include <cstring>
-#include <memory>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 
 namespace core {
@@ -185,14 +185,6 @@ TranslationCatalog& TranslationCatalog::operator=(const TranslationCatalog& othe
     return *this;
 }
 
-TextList TranslationCatalog::list(std::initializer_list<std::string_view> items)
-{
-    TextList made;
-    for (const std::string_view item : items)
-        add(made, item);
-    return made;
-}
-
 void TranslationCatalog::keepTextsOf(const TranslationCatalog& other)
 {
     const auto share = [this](const std::shared_ptr<const TextStore>& store) {
@@ -282,7 +274,6 @@ bool isTranslatableText(const DialogNode* node)
 TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileName)
 {
     TranslationCatalog catalog;
-    TextStore& store = catalog.own();
     std::size_t texts = 0;
     for (const DialogNode* n = tree.firstTopLevel(); n; n = n->nextInTreeOrder())
         texts += isTranslatableText(n) ? 1 : 0;
@@ -315,7 +306,7 @@ TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileNam
         const bool added = at == TextIndex::kNone;
         if (added) {
             TranslationEntry entry;
-            entry.source = store.keep(source);
+            entry.source = catalog.keep(source);
             const DialogNode* choice = n->parent();
             const auto decision = grammar::isChoice(choice->text()) && choice->parent()
                                       ? beforeDecision.find(choice->parent()) : beforeDecision.end();
@@ -327,10 +318,10 @@ TranslationCatalog extractTexts(const DialogTree& tree, std::string_view fileNam
         }
         TranslationEntry& entry = catalog.entries[at];
         if (added || !entry.places.contains(place))
-            store.add(entry.places, store.keep(place));
+            catalog.add(entry.places, place);
         const std::string_view speaker = speakerOf(n);
         if (!speaker.empty() && !entry.speakers.contains(speaker))
-            store.add(entry.speakers, store.keep(speaker));
+            catalog.add(entry.speakers, speaker);
         previous = entry.source;
     }
     return catalog;

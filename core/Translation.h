@@ -18,11 +18,9 @@
 
 namespace core {
 
-// A catalog's texts are views of bytes the catalog itself keeps (TranslationCatalog::keep),
-// packed one after another in large blocks: a catalog of a large conversation holds a hundred
-// thousand texts, and a heap string for each cost more to make and to free than all the rest
-// of an update. A text given to an entry must therefore be kept by the entry's catalog first
-// (or be a string literal).
+// A catalog's texts are views of bytes the catalog itself keeps, packed one after another in
+// large blocks: a catalog of a large conversation holds a hundred thousand texts, and a heap
+// string for each cost more to make and to free than all the rest of an update.
 
 // A text a catalog keeps: a view that only the catalog makes (TranslationCatalog::keep), or a
 // string literal, so that no entry can view a string that goes away before its catalog.
@@ -141,7 +139,6 @@ struct TranslationCatalog {
     // Adds a copy of item to list, a list of one of this catalog's entries.
     void add(TextList& list, std::string_view item) { own().add(list, own().keep(item)); }
     // A list of copies of items.
-    TextList list(std::initializer_list<std::string_view> items);
     template <typename Strings>
     TextList list(const Strings& items)
     {
@@ -150,11 +147,12 @@ struct TranslationCatalog {
             add(made, item);
         return made;
     }
+    TextList list(std::initializer_list<std::string_view> items) { return list<decltype(items)>(items); }
     // Entries of other are to be moved into this catalog: their texts are kept here as well.
     void keepTextsOf(const TranslationCatalog& other);
-    TextStore& own();
 
 private:
+    TextStore& own();  // made when the catalog first keeps a text
     std::shared_ptr<TextStore> own_;
     std::vector<std::shared_ptr<const TextStore>> others_;
 };
