@@ -105,16 +105,35 @@ std::string cp1252ToUtf8(std::string_view bytes)
     if (isAscii(bytes))
         return std::string(bytes);
     std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        if (c < 0x80)
-            out += static_cast<char>(c);
-        else if (c < 0xA0)
-            appendUtf8(out, kHigh[c - 0x80]);
-        else
-            appendUtf8(out, c);
-    }
+    appendCp1252ToUtf8(out, bytes);
     return out;
+}
+
+void appendCp1252ToUtf8(std::string& out, std::string_view bytes)
+{
+    if (isAscii(bytes)) {
+        out.append(bytes);
+        return;
+    }
+    // Room for the longest case, three bytes a character, written through a pointer and
+    // trimmed to what was written.
+    const std::size_t start = out.size();
+    out.resize(start + 3 * bytes.size());
+    char* o = &out[start];
+    for (unsigned char c : bytes) {
+        const char32_t cp = (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
+        if (cp < 0x80) {
+            *o++ = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *o++ = static_cast<char>(0xC0 | (cp >> 6));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *o++ = static_cast<char>(0xE0 | (cp >> 12));
+            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 std::string utf8ToCp1252(std::string_view text, std::size_t maxChars)

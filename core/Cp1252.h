@@ -9,6 +9,8 @@ namespace core {
 // Every byte becomes one character. The five bytes that Windows-1252 leaves undefined
 // map to the control characters of the same value, as Windows does.
 std::string cp1252ToUtf8(std::string_view bytes);
+// The same, appended to out.
+void appendCp1252ToUtf8(std::string& out, std::string_view bytes);
 
 // Every character becomes one byte; a character that Windows-1252 cannot hold, or a
 // malformed UTF-8 byte, becomes '?'. At most maxChars characters are converted.

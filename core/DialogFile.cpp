@@ -202,21 +202,14 @@ public:
         : file_(file), buffer_(std::max<std::size_t>(bufferSize, 1)), data_(buffer_.data()) {}
 
     bool failed() const { return failed_; }
-    std::string_view error() const { return fixedError_ ? std::string_view(fixedError_) : std::string_view(error_); }
-    // Notes the error unless an earlier one ends the reading already. The format's own
-    // messages are kept as they are, without a copy.
+    std::string_view error() const { return fixedError_ ? std::string_view(fixedError_) : std::string_view(); }
+    // Notes the error unless an earlier one ends the reading already. The reader's messages
+    // are the format's own, kept as they are, without a copy.
     void fail(const char* message)
     {
         if (!failed_) {
-            failed_ = true;
+            stop();
             fixedError_ = message;
-        }
-    }
-    void fail(std::string message)
-    {
-        if (!failed_) {
-            failed_ = true;
-            error_ = std::move(message);
         }
     }
 
@@ -224,29 +217,9 @@ public:
     // an error here.
     bool has(std::size_t n)
     {
-        if (failed() || n > limit_)
-            return false;
-        if (end_ - pos_ >= n)
+        if (n <= limit_ && n <= end_ - pos_)
             return true;
-        if (!file_)
-            return false;
-        const std::size_t have = end_ - pos_;
-        if (n > buffer_.size())
-            buffer_.resize(n);
-        std::memmove(buffer_.data(), buffer_.data() + pos_, have);
-        data_ = buffer_.data();
-        pos_ = 0;
-        end_ = have;
-        while (end_ < n) {
-            const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
-            if (got == 0) {
-                if (std::ferror(file_))
-                    readFailed = true;
-                return false;
-            }
-            end_ += got;
-        }
-        return true;
+        return refill(n);
     }
     // n bytes, or nullptr and the read error when the data ends first.
     const char* take(std::size_t n)
@@ -257,7 +230,7 @@ public:
         }
         const char* p = data_ + pos_;
         pos_ += n;
-        limit_ -= (limit_ == kNoLimit) ? 0 : n;
+        limit_ -= n;  // without a limit, it stays far above anything a file holds
         return p;
     }
     std::uint8_t byte()
@@ -313,6 +286,36 @@ public:
     bool readFailed = false;
 
 private:
+    // After an error nothing is readable: has() fails at once and goes on failing here.
+    void stop()
+    {
+        failed_ = true;
+        end_ = pos_;
+        limit_ = 0;
+    }
+    bool refill(std::size_t n)
+    {
+        if (failed_ || n > limit_ || !file_)
+            return false;
+        const std::size_t have = end_ - pos_;
+        if (n > buffer_.size())
+            buffer_.resize(n);
+        std::memmove(buffer_.data(), buffer_.data() + pos_, have);
+        data_ = buffer_.data();
+        pos_ = 0;
+        end_ = have;
+        while (end_ < n) {
+            const std::size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+            if (got == 0) {
+                if (std::ferror(file_))
+                    readFailed = true;
+                return false;
+            }
+            end_ += got;
+        }
+        return true;
+    }
+
     static constexpr std::uint64_t kNoLimit = ~std::uint64_t(0);
     std::FILE* file_ = nullptr;
     std::vector<char> buffer_;
@@ -322,7 +325,6 @@ private:
     std::uint64_t limit_ = kNoLimit;
     bool failed_ = false;
     const char* fixedError_ = nullptr;
-    std::string error_;
 };
 
 // An integer value of any of the three integer types; other types are refused.
@@ -356,6 +358,43 @@ void readIdent(In& in, std::initializer_list<std::string_view> allowed)
     in.fail(kInvalidValue);
 }
 
+// A short string kept apart from the read buffer, which a file's next read may overwrite.
+class ShortText {
+public:
+    void operator=(std::string_view s)
+    {
+        size_ = static_cast<std::uint8_t>(s.size());  // a short string is at most 255 bytes
+        std::memcpy(bytes_, s.data(), size_);
+    }
+    std::string_view view() const { return std::string_view(bytes_, size_); }
+
+private:
+    char bytes_[255];
+    std::uint8_t size_ = 0;
+};
+
+// The properties the tree display stores, found by name without making a string of it.
+enum class Property { Unknown, Integer, Width, Height, Align, DragMode, AutoExpand, ItemsData };
+
+Property propertyNamed(std::string_view name)
+{
+    using namespace std::string_view_literals;
+    switch (name.size()) {
+    case 3: return name == "Top"sv ? Property::Integer : Property::Unknown;
+    case 4: return name == "Left"sv ? Property::Integer : Property::Unknown;
+    case 5: return name == "Width"sv ? Property::Width : name == "Align"sv ? Property::Align : Property::Unknown;
+    case 6:
+        return name == "Height"sv ? Property::Height : name == "Indent"sv ? Property::Integer : Property::Unknown;
+    case 8:
+        return name == "TabOrder"sv ? Property::Integer : name == "DragMode"sv ? Property::DragMode : Property::Unknown;
+    case 10:
+        return name == "AutoExpand"sv ? Property::AutoExpand
+               : name == "Items.Data"sv ? Property::ItemsData
+                                        : Property::Unknown;
+    default: return Property::Unknown;
+    }
+}
+
 // Reads the node block (the in's limit is the block's length) into tree, node by node,
 // in tree order, without recursion. Stops at the first error.
 void readNodeBlock(In& in, DialogTree& tree)
@@ -365,7 +404,13 @@ void readNodeBlock(In& in, DialogTree& tree)
         DialogNode* node;
         std::int32_t childrenLeft;
     };
-    std::vector<Open> stack;
+    // The nodes whose children are still to come. The usual depths fit in place; a deeper
+    // tree goes on in a vector.
+    constexpr std::size_t kInPlace = 32;
+    Open shallow[kInPlace];
+    std::vector<Open> deep;
+    std::size_t depth = 0;
+    auto back = [&]() -> Open& { return depth <= kInPlace ? shallow[depth - 1] : deep.back(); };
     std::string converted;
     auto readRecord = [&](DialogNode* parent) {
         const std::int32_t size = in.i32();
@@ -392,21 +437,29 @@ void readNodeBlock(In& in, DialogTree& tree)
         // An ASCII text reads the same in both encodings: the node copies it straight from the
         // read buffer.
         const std::string_view stored(r + 25, length);
-        const std::string_view text = isAscii(stored) ? stored : std::string_view(converted = cp1252ToUtf8(stored));
+        std::string_view text = stored;
+        if (!isAscii(stored)) {
+            converted.clear();
+            appendCp1252ToUtf8(converted, stored);
+            text = converted;
+        }
         DialogNode* node = parent ? tree.addChild(parent, text) : tree.addTopLevel(text);
         tree.setAttributes(node, image, selected, state, overlay, data);
         if (children > 0) {
-            if (stack.capacity() == 0)
-                stack.reserve(32);  // one allocation for the usual depths
-            stack.push_back({node, children});
+            if (depth < kInPlace)
+                shallow[depth] = {node, children};
+            else
+                deep.push_back({node, children});
+            ++depth;
         }
     };
     for (std::int32_t i = 0; i < top && !in.failed(); ++i) {
         readRecord(nullptr);
-        while (!stack.empty() && !in.failed()) {
-            Open& open = stack.back();
+        while (depth > 0 && !in.failed()) {
+            Open& open = back();
             if (open.childrenLeft == 0) {
-                stack.pop_back();
+                if (--depth >= kInPlace)
+                    deep.pop_back();
                 continue;
             }
             --open.childrenLeft;
@@ -415,46 +468,59 @@ void readNodeBlock(In& in, DialogTree& tree)
     }
 }
 
-// Reads the stream into result; the message of the first error, or an empty one when the
-// whole stream was read.
-std::string readStream(In& in, LoadedDialog& result)
+// Reads the stream into result; message becomes the message of the first error, or empty
+// when the whole stream was read. The message is written into the caller's string, whose
+// room a caller reading many inputs keeps.
+void readStream(In& in, LoadedDialog& result, std::string& message)
 {
-    if (!in.has(4) || std::memcmp(in.take(4), kSignature, 4) != 0)
-        return kInvalidFormat;
+    message.clear();
+    if (!in.has(4) || std::memcmp(in.take(4), kSignature, 4) != 0) {
+        message = kInvalidFormat;
+        return;
+    }
     if (in.has(1) && in.peek() >= 0xF0) {
         const std::uint8_t flags = in.byte();
         if (flags & 0x02)
             readInteger(in);
     }
     in.shortString();  // the class name is not checked
-    const std::string_view objectNameStored = in.shortString();
-    if (in.failed())
-        return std::string(in.error());
-    const std::string objectName = cp1252ToUtf8(objectNameStored);
+    ShortText objectName;
+    objectName = in.shortString();
+    if (in.failed()) {
+        message = in.error();
+        return;
+    }
 
     for (;;) {
         if (in.peek() == kEndOfList && !in.failed()) {
             in.byte();
             break;
         }
-        const std::string_view nameStored = in.shortString();
-        if (in.failed())
-            return std::string(in.error());
-        const std::string name = cp1252ToUtf8(nameStored);
-        if (name == "Left" || name == "Top" || name == "Width" || name == "Height" || name == "Indent" ||
-            name == "TabOrder") {
+        ShortText name;
+        name = in.shortString();
+        if (in.failed()) {
+            message = in.error();
+            return;
+        }
+        // Only ASCII names are known; the rest are converted for the message alone.
+        const Property property = propertyNamed(name.view());
+        switch (property) {
+        case Property::Integer:
+        case Property::Width:
+        case Property::Height: {
             const std::int32_t v = readInteger(in);
-            if (name == "Width")
+            if (property == Property::Width)
                 result.size.width = v;
-            else if (name == "Height")
+            else if (property == Property::Height)
                 result.size.height = v;
-        } else if (name == "Align") {
+            break;
+        }
+        case Property::Align:
             readIdent(in, {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
-        } else if (name == "DragMode") {
-            readIdent(in, {"dmManual", "dmAutomatic"});
-        } else if (name == "AutoExpand") {
-            readBoolean(in);
-        } else if (name == "Items.Data") {
+            break;
+        case Property::DragMode: readIdent(in, {"dmManual", "dmAutomatic"}); break;
+        case Property::AutoExpand: readBoolean(in); break;
+        case Property::ItemsData: {
             if (in.byte() != kBinary)
                 in.fail(kInvalidValue);
             const auto length = static_cast<std::uint32_t>(in.i32());
@@ -475,28 +541,38 @@ std::string readStream(In& in, LoadedDialog& result)
                     result.hasNodeBlock = true;
                 }
             }
-        } else {
-            in.fail("Property " + name + " does not exist");
+            break;
         }
-        if (in.failed()) {
-            std::string message = "Error reading ";
-            message.reserve(message.size() + objectName.size() + 1 + name.size() + 2 + in.error().size());
-            message += objectName;
+        case Property::Unknown: break;
+        }
+        if (property == Property::Unknown || in.failed()) {
+            // Names are stored in Windows-1252; the message is UTF-8.
+            message = "Error reading ";
+            appendCp1252ToUtf8(message, objectName.view());
             message += '.';
-            message += name;
+            appendCp1252ToUtf8(message, name.view());
             message += ": ";
-            message += in.error();
-            return message;
+            if (property == Property::Unknown) {
+                message += "Property ";
+                appendCp1252ToUtf8(message, name.view());
+                message += " does not exist";
+            } else {
+                message += in.error();
+            }
+            return;
         }
     }
-    if (in.failed())
-        return std::string(in.error());
+    if (in.failed()) {
+        message = in.error();
+        return;
+    }
     const std::uint8_t end = in.byte();
-    if (in.failed())
-        return std::string(in.error());
+    if (in.failed()) {
+        message = in.error();
+        return;
+    }
     if (end != kEndOfList)
-        return kInvalidFormat;  // the tree display never holds child objects
-    return {};
+        message = kInvalidFormat;  // the tree display never holds child objects
 }
 
 } // namespace
@@ -541,7 +617,7 @@ LoadedDialog parseDialog(std::string_view bytes)
 bool parseDialog(std::string_view bytes, LoadedDialog& result, std::string& error)
 {
     In in(bytes);
-    error = readStream(in, result);
+    readStream(in, result, error);
     return error.empty();
 }
 
@@ -558,7 +634,8 @@ LoadedDialog readDialogFile(const std::string& path, std::size_t bufferSize)
         throw Failure("Cannot open file \"" + path + "\". " + systemErrorText(error));
     LoadedDialog result;
     In in(file.get(), bufferSize);
-    const std::string message = readStream(in, result);
+    std::string message;
+    readStream(in, result, message);
     if (!message.empty())
         throw Failure(message);
     return result;

@@ -2,7 +2,10 @@
 #include "core/NodeStore.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 namespace core {
@@ -22,18 +25,44 @@ DialogNode* DialogNode::childAt(int row) const
 // ---------------------------------------------------------------- storage
 
 // Nodes live in blocks so that a large conversation costs no allocation per node. The blocks
-// grow from a small first one, so that a small tree costs little to make.
+// grow from a small first one, so that a small tree costs little to make. A block is one
+// allocation, its header followed by its nodes, and the blocks form a list; the first block
+// lies in the storage itself. A node is constructed when it is first handed out.
 struct NodeStore::Storage {
     static constexpr std::size_t kFirstBlock = 16;
     static constexpr std::size_t kLargestBlock = 4096;
     struct Block {
-        std::unique_ptr<DialogNode[]> nodes;
+        Block* next = nullptr;
         std::size_t size = 0;
         std::size_t used = 0;
+        DialogNode* nodes() { return reinterpret_cast<DialogNode*>(this + 1); }
     };
-    std::vector<Block> blocks;
+    static_assert(sizeof(Block) % alignof(DialogNode) == 0, "nodes follow the header aligned");
+    static_assert(std::is_trivially_destructible<DialogNode>::value, "blocks free nodes unrun");
+    struct FirstBlock {
+        Block head;
+        alignas(DialogNode) unsigned char room[kFirstBlock * sizeof(DialogNode)];
+    };
+    static_assert(offsetof(FirstBlock, room) == sizeof(Block), "the first block's nodes follow its header");
+
+    FirstBlock firstBlock;
+    Block* first = &firstBlock.head;
+    Block* last = &firstBlock.head;
     DialogNode* freeList = nullptr;
     TextArena texts;
+
+    Storage() { firstBlock.head.size = kFirstBlock; }
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+    ~Storage()
+    {
+        for (Block* b = first->next; b;) {
+            Block* next = b->next;
+            b->~Block();
+            ::operator delete(b);
+            b = next;
+        }
+    }
 
     DialogNode* get()
     {
@@ -43,12 +72,14 @@ struct NodeStore::Storage {
             *n = DialogNode();
             return n;
         }
-        if (blocks.empty() || blocks.back().used == blocks.back().size) {
-            const std::size_t size = blocks.empty() ? kFirstBlock : std::min(2 * blocks.back().size, kLargestBlock);
-            blocks.push_back({std::unique_ptr<DialogNode[]>(new DialogNode[size]), size, 0});
+        if (last->used == last->size) {
+            const std::size_t size = std::min(2 * last->size, kLargestBlock);
+            Block* b = new (::operator new(sizeof(Block) + size * sizeof(DialogNode))) Block;
+            b->size = size;
+            last->next = b;
+            last = b;
         }
-        Block& b = blocks.back();
-        return &b.nodes[b.used++];
+        return new (last->nodes() + last->used++) DialogNode();
     }
 
     void put(DialogNode* n)
@@ -67,9 +98,9 @@ struct NodeStore::Storage {
         if (!texts.wantsCompaction())
             return;
         texts.compact([this](auto&& move) {
-            for (Block& b : blocks)
-                for (std::size_t i = 0; i < b.used; ++i) {
-                    DialogNode& n = b.nodes[i];
+            for (Block* b = first; b; b = b->next)
+                for (std::size_t i = 0; i < b->used; ++i) {
+                    DialogNode& n = b->nodes()[i];
                     if (!n.free_ && n.size_ > 0)
                         move(n.text_, n.size_);
                 }
@@ -77,7 +108,7 @@ struct NodeStore::Storage {
     }
 };
 
-NodeStore::NodeStore() : storage_(std::make_shared<Storage>()) {}
+NodeStore::NodeStore() = default;
 NodeStore::~NodeStore() = default;
 
 void NodeStore::swap(NodeStore& other) noexcept
@@ -92,7 +123,14 @@ void NodeStore::swap(NodeStore& other) noexcept
     std::swap(index_, other.index_);
 }
 
-const TextArena& NodeStore::texts() const { return storage_->texts; }
+const std::shared_ptr<NodeStore::Storage>& NodeStore::storage() const
+{
+    if (!storage_)
+        storage_ = std::make_shared<Storage>();
+    return storage_;
+}
+
+const TextArena& NodeStore::texts() const { return storage()->texts; }
 
 // ---------------------------------------------------------------- reading
 
@@ -263,7 +301,7 @@ void NodeStore::linkAfter(DialogNode* node, DialogNode* parent, DialogNode* prev
 
 DialogNode* NodeStore::create(std::string_view text)
 {
-    Storage& s = *storage_;
+    Storage& s = *storage();
     DialogNode* node = s.get();
     node->text_ = s.texts.add(text);
     node->size_ = static_cast<std::uint32_t>(text.size());
@@ -355,7 +393,7 @@ void NodeStore::releaseSubtree(Storage& storage, DialogNode* node)
 
 void NodeStore::setText(DialogNode* node, std::string_view text)
 {
-    Storage& s = *storage_;
+    Storage& s = *storage();
     const auto size = static_cast<std::uint32_t>(text.size());
     if (size <= node->size_) {
         // In place: nobody else reads these bytes (text may overlap them).
@@ -376,7 +414,7 @@ void NodeStore::setText(DialogNode* node, std::string_view text)
 
 void NodeStore::clear()
 {
-    storage_ = std::make_shared<Storage>();
+    storage_.reset();  // changes that hold nodes of the old storage see that it is gone
     lastTop_ = lastNode_ = nullptr;
     topCount_ = count_ = 0;
     topRowsDirty_ = false;

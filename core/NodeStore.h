@@ -165,7 +165,8 @@ public:
     // Drops every node.
     void clear();
 
-    const std::shared_ptr<Storage>& storage() const { return storage_; }
+    // Made at its first use, so that a tree that never holds a node costs no allocation.
+    const std::shared_ptr<Storage>& storage() const;
     // Memory a node takes with its text.
     static std::size_t nodeBytes(const DialogNode* node) { return sizeof(DialogNode) + node->size_; }
     // The texts' arena, for inspection.
@@ -184,7 +185,7 @@ private:
     }
     void resetLastNode() { lastNode_ = lastTop_ ? const_cast<DialogNode*>(lastTop_->lastDescendant()) : nullptr; }
 
-    std::shared_ptr<Storage> storage_;
+    mutable std::shared_ptr<Storage> storage_;
     DialogNode* lastTop_ = nullptr;
     DialogNode* lastNode_ = nullptr;   // the last node in tree order
     int topCount_ = 0;

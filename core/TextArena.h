@@ -23,8 +23,16 @@ public:
     static constexpr std::size_t kLeastDeadToCompact = std::size_t(4) << 10;
 
     TextArena() = default;
-    TextArena(TextArena&&) noexcept = default;
-    TextArena& operator=(TextArena&&) noexcept = default;
+    ~TextArena() { release(); }
+    TextArena(TextArena&& other) noexcept { take(other); }
+    TextArena& operator=(TextArena&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
     TextArena(const TextArena&) = delete;
     TextArena& operator=(const TextArena&) = delete;
 
@@ -58,10 +66,19 @@ public:
     }
 
 private:
+    // A chunk is one allocation: this header, then its bytes. The chunks form a list.
+    struct Chunk {
+        Chunk* next;
+        char* bytes() { return reinterpret_cast<char*>(this + 1); }
+    };
+
     static std::size_t chunkFor(std::size_t bytes);
     char* reserve(std::size_t size);
+    char* newChunk(std::size_t size);
+    void release() noexcept;
+    void take(TextArena& other) noexcept;
 
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    Chunk* chunks_ = nullptr;    // the newest first
     char* free_ = nullptr;       // the unused end of the last ordinary chunk
     std::size_t left_ = 0;       // its size
     std::size_t nextChunk_ = kFirstChunk;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the conversation file reader. Any crash, hang, leak or failed
 // check is a fault; an error message is the expected outcome for damaged files. The reader's
-// form without exceptions is used, so a damaged input costs no unwinding.
+// form without exceptions is used, so a damaged input costs no unwinding, and its message goes
+// into a string kept from input to input, so it costs no allocation either.
 #include "core/DialogFile.h"
 #include "FuzzCheck.h"
 
@@ -12,8 +13,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static std::string error;
     core::LoadedDialog loaded;
-    std::string error;
     if (!core::parseDialog(std::string_view(reinterpret_cast<const char*>(data), size), loaded, error)) {
         fuzzcheck::check(!error.empty());
         return 0;

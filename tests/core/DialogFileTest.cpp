@@ -260,6 +260,11 @@ TEST(DialogFile, EveryFailureHasItsMessage)
         {"ends in a property value", good.substr(0, 30), "Error reading TreeView1.Left: Stream read error"},
         {"unknown property", fileWith(le32(0), shortStr("Visible") + bytesOf({9})),
          "Error reading TreeView1.Visible: Property Visible does not exist"},
+        {"unknown property named in Windows-1252", fileWith(le32(0), shortStr("Vis\xED" "ble\x80") + bytesOf({9})),
+         "Error reading TreeView1.Vis\xC3\xAD" "ble\xE2\x82\xAC: Property Vis\xC3\xAD" "ble\xE2\x82\xAC does not exist"},
+        {"object named in Windows-1252",
+         "TPF0" + shortStr("TTreeView") + shortStr("Tr\xE9" "e") + shortStr("Width") + bytesOf({7}) + shortStr("x"),
+         "Error reading Tr\xC3\xA9" "e.Width: Invalid property value"},
         {"integer property with a string", fileWith(le32(0), shortStr("Width") + bytesOf({7}) + shortStr("x")),
          "Error reading TreeView1.Width: Invalid property value"},
         {"boolean property with an integer", fileWith(le32(0), shortStr("AutoExpand") + bytesOf({2, 1})),
@@ -287,13 +292,27 @@ TEST(DialogFile, EveryFailureHasItsMessage)
         {"missing end of child objects", good.substr(0, good.size() - 1), "Stream read error"},
         {"child objects", good.substr(0, good.size() - 1) + "x", "Invalid stream format"},
     };
+    TempDir dir;
+    // A caller reading input after input keeps one string for the messages; each message
+    // replaces the one before whole.
+    std::string error = "the message of an earlier input, longer than any message of these cases";
     for (const Case& c : cases) {
         EXPECT_EQ(messageOf(c.bytes), c.message) << c.what;
         // The form without exceptions says the same.
         LoadedDialog loaded;
-        std::string error;
         EXPECT_FALSE(parseDialog(c.bytes, loaded, error)) << c.what;
         EXPECT_EQ(error, c.message) << c.what;
+        // So does the file reader, whatever its buffer: a small one is refilled, and moves
+        // the bytes it holds, in the middle of every name.
+        std::ofstream(dir.file("case.dlg"), std::ios::binary) << c.bytes;
+        for (const std::size_t buffer : {1, 3, 7, 64, 1 << 20}) {
+            try {
+                readDialogFile(dir.file("case.dlg"), buffer);
+                ADD_FAILURE() << c.what << ", buffer " << buffer << ": no error";
+            } catch (const Failure& f) {
+                EXPECT_EQ(std::string(f.what()), c.message) << c.what << ", buffer " << buffer;
+            }
+        }
     }
 }
 
