@@ -468,6 +468,31 @@ void readNodeBlock(In& in, DialogTree& tree)
     }
 }
 
+// Sets message to the pieces one after the other. The names among them are stored in
+// Windows-1252 and the message is UTF-8; a message of ASCII alone, the usual case, is copied
+// into place in one pass.
+void composeMessage(std::string& message, std::initializer_list<std::string_view> pieces)
+{
+    std::size_t size = 0;
+    bool ascii = true;
+    for (std::string_view p : pieces) {
+        size += p.size();
+        ascii = ascii && isAscii(p);
+    }
+    message.clear();
+    if (!ascii) {
+        for (std::string_view p : pieces)
+            appendCp1252ToUtf8(message, p);
+        return;
+    }
+    message.resize(size);
+    char* at = &message[0];
+    for (std::string_view p : pieces) {
+        std::memcpy(at, p.data(), p.size());
+        at += p.size();
+    }
+}
+
 // Reads the stream into result; message becomes the message of the first error, or empty
 // when the whole stream was read. The message is written into the caller's string, whose
 // room a caller reading many inputs keeps.
@@ -546,19 +571,11 @@ void readStream(In& in, LoadedDialog& result, std::string& message)
         case Property::Unknown: break;
         }
         if (property == Property::Unknown || in.failed()) {
-            // Names are stored in Windows-1252; the message is UTF-8.
-            message = "Error reading ";
-            appendCp1252ToUtf8(message, objectName.view());
-            message += '.';
-            appendCp1252ToUtf8(message, name.view());
-            message += ": ";
-            if (property == Property::Unknown) {
-                message += "Property ";
-                appendCp1252ToUtf8(message, name.view());
-                message += " does not exist";
-            } else {
-                message += in.error();
-            }
+            if (property == Property::Unknown)
+                composeMessage(message, {"Error reading ", objectName.view(), ".", name.view(), ": Property ",
+                                         name.view(), " does not exist"});
+            else
+                composeMessage(message, {"Error reading ", objectName.view(), ".", name.view(), ": ", in.error()});
             return;
         }
     }
@@ -579,16 +596,22 @@ void readStream(In& in, LoadedDialog& result, std::string& message)
 
 std::string serializeDialog(const DialogTree& tree, TreeDisplaySize size, int codePage)
 {
+    std::string out;
+    serializeDialogInto(out, tree, size, codePage);
+    return out;
+}
+
+void serializeDialogInto(std::string& out, const DialogTree& tree, TreeDisplaySize size, int codePage)
+{
     // One string of the whole file's length: the header, the block and the end.
     const std::uint32_t length = blockLength(tree);
-    std::string out;
+    out.clear();
     out.reserve(192 + length + 2);
     appendHeader(out, tree, size, length);
     if (!tree.empty())
         writeNodeBlockInto(tree, codePage, out, false, [](const std::string&) {});
     out += static_cast<char>(kEndOfList);
     out += static_cast<char>(kEndOfList);
-    return out;
 }
 
 void save(const DialogTree& tree, const std::string& path, TreeDisplaySize size, int codePage)

@@ -22,6 +22,8 @@ struct TreeDisplaySize {
 // Serialises the tree to the file's bytes. The texts are written in the Windows code page
 // codePage (core/CodePages.h); the default, 1252, is the format's own.
 std::string serializeDialog(const DialogTree& tree, TreeDisplaySize size = {}, int codePage = 1252);
+// The same into out, which it replaces; a caller writing many trees keeps out's room.
+void serializeDialogInto(std::string& out, const DialogTree& tree, TreeDisplaySize size = {}, int codePage = 1252);
 
 // save: writes the tree to path through the kit's writer (core/SafeFile.h): beside the target,
 // replacing it only when complete, or in place where only the folder is closed to the user. A

@@ -158,6 +158,10 @@ TEST(DialogFile, RoundTripKeepsEveryAttribute)
     EXPECT_EQ(loaded.tree.nodeAt(2)->imageIndex(), 2);
     EXPECT_EQ(loaded.tree.dialogCounter(), 3);
     EXPECT_EQ(serializeDialog(loaded.tree), bytes);
+    // Written into a string that held something: the same bytes, nothing of the old.
+    std::string into = std::string(4000, 'x');
+    serializeDialogInto(into, loaded.tree);
+    EXPECT_EQ(into, bytes);
     // Non-ASCII text is one byte per character in the file.
     EXPECT_NE(bytes.find("Text = \xDC" "ber caf\xE9 \x96 \x93quoted\x94"), std::string::npos);
 }
