@@ -364,7 +364,8 @@ public:
     void operator=(std::string_view s)
     {
         size_ = static_cast<std::uint8_t>(s.size());  // a short string is at most 255 bytes
-        std::memcpy(bytes_, s.data(), size_);
+        if (size_ > 0)  // after an error the string is empty and points nowhere
+            std::memcpy(bytes_, s.data(), size_);
     }
     std::string_view view() const { return std::string_view(bytes_, size_); }
 
@@ -488,7 +489,8 @@ void composeMessage(std::string& message, std::initializer_list<std::string_view
     message.resize(size);
     char* at = &message[0];
     for (std::string_view p : pieces) {
-        std::memcpy(at, p.data(), p.size());
+        if (!p.empty())
+            std::memcpy(at, p.data(), p.size());
         at += p.size();
     }
 }

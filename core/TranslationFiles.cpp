@@ -112,7 +112,8 @@ public:
     {
         if (s.size() > kCapacity - size_)
             return appendLong(s);
-        std::memcpy(buffer_.get() + size_, s.data(), s.size());
+        if (!s.empty())  // an empty view may point nowhere, which memcpy must not be given
+            std::memcpy(buffer_.get() + size_, s.data(), s.size());
         size_ += s.size();
         return *this;
     }
