@@ -36,7 +36,7 @@ std::vector<Node> nodesOf(const core::DialogTree& tree)
 {
     std::vector<Node> nodes;
     tree.forEach([&](const core::DialogNode* n) {
-        nodes.push_back({n->text(), core::DialogTree::levelOf(n), n->imageIndex(), n->selectedIndex(), n->stateIndex(),
+        nodes.push_back({std::string(n->text()), core::DialogTree::levelOf(n), n->imageIndex(), n->selectedIndex(), n->stateIndex(),
                          n->overlayIndex(), n->data()});
     });
     return nodes;
