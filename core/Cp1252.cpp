@@ -16,20 +16,28 @@ constexpr char32_t kHigh[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+// Writes one character below U+10000 as UTF-8 at o; returns the end of what it wrote.
+char* writeUtf8(char* o, char32_t cp)
+{
+    if (cp < 0x80) {
+        *o++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *o++ = static_cast<char>(0xC0 | (cp >> 6));
+        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *o++ = static_cast<char>(0xE0 | (cp >> 12));
+        *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *o++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return o;
+}
+
 } // namespace
 
 void appendUtf8(std::string& out, char32_t cp)
 {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    char bytes[3];
+    out.append(bytes, static_cast<std::size_t>(writeUtf8(bytes, cp) - bytes));
 }
 
 // Decodes one character at text[i]; advances i. Malformed input yields U+FFFD for one byte.
@@ -120,19 +128,8 @@ void appendCp1252ToUtf8(std::string& out, std::string_view bytes)
     const std::size_t start = out.size();
     out.resize(start + 3 * bytes.size());
     char* o = &out[start];
-    for (unsigned char c : bytes) {
-        const char32_t cp = (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c;
-        if (cp < 0x80) {
-            *o++ = static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            *o++ = static_cast<char>(0xC0 | (cp >> 6));
-            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            *o++ = static_cast<char>(0xE0 | (cp >> 12));
-            *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            *o++ = static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
+    for (unsigned char c : bytes)
+        o = writeUtf8(o, (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c);
     out.resize(static_cast<std::size_t>(o - out.data()));
 }
 

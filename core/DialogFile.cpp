@@ -470,29 +470,12 @@ void readNodeBlock(In& in, DialogTree& tree)
 }
 
 // Sets message to the pieces one after the other. The names among them are stored in
-// Windows-1252 and the message is UTF-8; a message of ASCII alone, the usual case, is copied
-// into place in one pass.
+// Windows-1252 and the message is UTF-8; the other pieces are ASCII, which reads the same in both.
 void composeMessage(std::string& message, std::initializer_list<std::string_view> pieces)
 {
-    std::size_t size = 0;
-    bool ascii = true;
-    for (std::string_view p : pieces) {
-        size += p.size();
-        ascii = ascii && isAscii(p);
-    }
     message.clear();
-    if (!ascii) {
-        for (std::string_view p : pieces)
-            appendCp1252ToUtf8(message, p);
-        return;
-    }
-    message.resize(size);
-    char* at = &message[0];
-    for (std::string_view p : pieces) {
-        if (!p.empty())
-            std::memcpy(at, p.data(), p.size());
-        at += p.size();
-    }
+    for (std::string_view p : pieces)
+        appendCp1252ToUtf8(message, p);
 }
 
 // Reads the stream into result; message becomes the message of the first error, or empty
@@ -570,14 +553,13 @@ void readStream(In& in, LoadedDialog& result, std::string& message)
             }
             break;
         }
-        case Property::Unknown: break;
+        case Property::Unknown:
+            composeMessage(message, {"Error reading ", objectName.view(), ".", name.view(), ": Property ",
+                                     name.view(), " does not exist"});
+            return;
         }
-        if (property == Property::Unknown || in.failed()) {
-            if (property == Property::Unknown)
-                composeMessage(message, {"Error reading ", objectName.view(), ".", name.view(), ": Property ",
-                                         name.view(), " does not exist"});
-            else
-                composeMessage(message, {"Error reading ", objectName.view(), ".", name.view(), ": ", in.error()});
+        if (in.failed()) {
+            composeMessage(message, {"Error reading ", objectName.view(), ".", name.view(), ": ", in.error()});
             return;
         }
     }

@@ -46,7 +46,6 @@ struct NodeStore::Storage {
     static_assert(offsetof(FirstBlock, room) == sizeof(Block), "the first block's nodes follow its header");
 
     FirstBlock firstBlock;
-    Block* first = &firstBlock.head;
     Block* last = &firstBlock.head;
     DialogNode* freeList = nullptr;
     TextArena texts;
@@ -56,7 +55,7 @@ struct NodeStore::Storage {
     Storage& operator=(const Storage&) = delete;
     ~Storage()
     {
-        for (Block* b = first->next; b;) {
+        for (Block* b = firstBlock.head.next; b;) {
             Block* next = b->next;
             b->~Block();
             ::operator delete(b);
@@ -98,7 +97,7 @@ struct NodeStore::Storage {
         if (!texts.wantsCompaction())
             return;
         texts.compact([this](auto&& move) {
-            for (Block* b = first; b; b = b->next)
+            for (Block* b = &firstBlock.head; b; b = b->next)
                 for (std::size_t i = 0; i < b->used; ++i) {
                     DialogNode& n = b->nodes()[i];
                     if (!n.free_ && n.size_ > 0)
